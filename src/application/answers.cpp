@@ -1,0 +1,7 @@
+#include "application/answers.h"
+
+namespace korvane {
+
+ApplicationAnswersRecord ApplicationAnswers{};
+
+}  // namespace korvane

@@ -1,0 +1,76 @@
+// The seam between the emulated PC and its host. The console hands a Device a
+// frame whenever the program lets time pass, and asks it for keys and the
+// time; everything about the real terminal lives behind this interface.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace korvane {
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+inline constexpr int kDacEntries = 256;
+
+// Milliseconds on the device's monotonic clock.
+using TimeMs = std::int64_t;
+
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+using CellGrid = std::array<Cell, kScreenColumns * kScreenRows>;
+
+// One DAC colour register: six-bit components, 0..63.
+struct DacColor {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  friend bool operator==(const DacColor&, const DacColor&) = default;
+};
+
+using DacTable = std::array<DacColor, kDacEntries>;
+// Text colour 0..15 -> DAC entry.
+using AttributePalette = std::array<std::uint8_t, 16>;
+
+// What the display shows at one moment. References stay valid only for the
+// duration of Device::Present.
+struct Frame {
+  const CellGrid& cells;
+  const DacTable& dac;
+  const AttributePalette& attribute_palette;
+  int cursor_column = 1;  // 1-based
+  int cursor_row = 1;     // 1-based
+  bool cursor_visible = true;
+};
+
+// A key as the PC keyboard's extended read reports it. `is_break` marks
+// Ctrl+Break, which the console turns into its own handling.
+struct KeyEvent {
+  std::uint8_t scan = 0;
+  std::uint8_t ch = 0;
+  bool is_break = false;
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+class Console;
+
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  // Called once when a console starts on this device.
+  virtual void Attach(Console& /*console*/) {}
+  // Shows the frame. Never fails: a host that cannot show it drops it.
+  virtual void Present(const Frame& frame) = 0;
+  // Waits for the next key until `deadline` (forever when empty). Returns
+  // nothing when the deadline passed first.
+  virtual std::optional<KeyEvent> WaitForKey(std::optional<TimeMs> deadline) = 0;
+  virtual TimeMs Now() = 0;
+  virtual void Beep() = 0;
+};
+
+}  // namespace korvane

@@ -1,0 +1,76 @@
+#include "console/vga.h"
+
+namespace korvane {
+
+DacTable StandardDac() {
+  DacTable dac{};
+  for (int i = 0; i < kDacEntries; ++i) {
+    const int bits = i & 0x3F;
+    auto level = [bits](int primary_bit, int secondary_bit) {
+      return static_cast<std::uint8_t>(((bits >> primary_bit) & 1) * 42 +
+                                       ((bits >> secondary_bit) & 1) * 21);
+    };
+    dac[i] = DacColor{level(2, 5), level(1, 4), level(0, 3)};
+  }
+  return dac;
+}
+
+AttributePalette StandardAttributePalette() {
+  return {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+}
+
+Vga::Vga() : dac_(StandardDac()), attributes_(StandardAttributePalette()) {}
+
+std::uint8_t& Vga::Component(DacColor& color, int which) {
+  return which == 0 ? color.r : which == 1 ? color.g : color.b;
+}
+
+void Vga::Out(std::uint16_t port, std::uint8_t value) {
+  if (logging_) log_.push_back({port, value, true});
+  switch (port) {
+    case kDacReadIndexPort:
+      read_index_ = value;
+      read_component_ = 0;
+      last_index_was_read_ = true;
+      break;
+    case kDacWriteIndexPort:
+      write_index_ = value;
+      write_component_ = 0;
+      last_index_was_read_ = false;
+      break;
+    case kDacDataPort:
+      Component(dac_[write_index_], write_component_) = value & 0x3F;
+      if (++write_component_ == 3) {
+        write_component_ = 0;
+        ++write_index_;  // wraps at 256
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+std::uint8_t Vga::In(std::uint16_t port) {
+  std::uint8_t value = 0xFF;
+  switch (port) {
+    case kDacReadIndexPort:  // DAC state: 3 after a read index, 0 after a write index
+      value = last_index_was_read_ ? 3 : 0;
+      break;
+    case kDacWriteIndexPort:
+      value = write_index_;
+      break;
+    case kDacDataPort:
+      value = Component(dac_[read_index_], read_component_);
+      if (++read_component_ == 3) {
+        read_component_ = 0;
+        ++read_index_;
+      }
+      break;
+    default:
+      break;
+  }
+  if (logging_) log_.push_back({port, value, false});
+  return value;
+}
+
+}  // namespace korvane
