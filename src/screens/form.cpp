@@ -1,56 +1,137 @@
+// The four form screens: the block art, the title of the position, the
+// labels with their colour ramps and a dotted bracket for every answer, each
+// bracket closing in column 49. Only the title differs between them.
 #include "screens/form.h"
 
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "screens/art.h"
+#include "screens/screen_text.h"
 
 namespace korvane {
 
 namespace {
 
-// STAND-IN: titles, labels and plain brackets only.
-void DrawStandInForm(std::string_view title, int title_column) {
+constexpr int kLabelColumn = 10;
+constexpr int kBracketCloseColumn = 49;
+constexpr int kTitleRow = 3;
+
+struct FormLine {
+  int row;
+  std::string_view label;  // empty: the bracket alone, from column 10
+};
+
+constexpr FormLine kFormLines[] = {
+    {5, "alias"},
+    {6, "real name"},
+    {7, "programme used"},
+    {8, "previous groups"},
+    {9, "experience (yrs/months)"},
+    {10, "initials"},
+    {11, "email address"},
+    {16, ""},
+    {17, ""},
+    {18, ""},
+    {19, ""},
+    {20, ""},
+};
+
+// The two-line question over the five free brackets; each line has its own
+// ramp.
+constexpr FormLine kQuestionLines[] = {
+    {14, "why should we chose you over the rest"},
+    {15, "of the competition"},
+};
+
+// Counting letters only, the first three take magenta, light magenta and
+// light grey, the rest white; a title ends in the same three backwards. A
+// closing ")" is dark grey.
+std::string RampColours(std::string_view text, bool ramp_at_end) {
+  std::string colours(text.size(), 'F');
+  int letters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ') {
+      colours[i] = '-';
+      continue;
+    }
+    if (letters < 3) colours[i] = "5D7"[letters];
+    ++letters;
+  }
+  if (ramp_at_end) {
+    int from_end = 0;
+    for (std::size_t i = text.size(); i-- > 0 && from_end < 3;) {
+      if (text[i] == ' ') continue;
+      colours[i] = "5D7"[from_end++];
+    }
+  }
+  if (!text.empty() && text.back() == ')') colours.back() = '8';
+  return colours;
+}
+
+void DrawRamped(int column, int row, std::string_view text, bool ramp_at_end) {
+  const std::string colours = RampColours(text, ramp_at_end);
+  DrawScreenText({column, row, text, colours});
+}
+
+// "[", the dots up to column 48, "]": dark grey, light grey and white from
+// each end inwards.
+void DrawBracket(int column, int row) {
+  const int dots = kBracketCloseColumn - column - 1;
+  std::string text = "[" + std::string(static_cast<std::size_t>(dots), '.') + "]";
+  std::string colours(text.size(), 'F');
+  for (int dot = 1; dot <= dots; ++dot) {
+    const int from_end = dots + 1 - dot;
+    const int nearest = dot < from_end ? dot : from_end;
+    colours[static_cast<std::size_t>(dot)] = nearest <= 2 ? '8' : nearest <= 4 ? '7' : 'F';
+  }
+  colours.front() = '8';
+  colours.back() = '8';
+  DrawScreenText({column, row, text, colours});
+}
+
+void DrawFormBody() {
   TextAttr = 0x07;
   ClearScreen();
-  TextAttr = 0x0F;
-  GotoXY(title_column, 3);
-  WriteText(title);
-  struct Line {
-    int row;
-    std::string_view label;
-    int bracket_column;
-  };
-  constexpr Line kLines[] = {{5, "alias", 16},   {6, "real name", 20},
-                             {7, "programme used", 25},
-                             {8, "previous groups", 26},
-                             {9, "experience (yrs/months)", 34},
-                             {10, "initials", 19}, {11, "email address", 24},
-                             {16, "", 10},       {17, "", 10},
-                             {18, "", 10},       {19, "", 10},
-                             {20, "", 10}};
-  for (const Line& line : kLines) {
+  DrawArt(FormArt());
+  for (const FormLine& line : kFormLines) {
+    int bracket_column = kLabelColumn;
     if (!line.label.empty()) {
-      GotoXY(10, line.row);
-      WriteText(line.label);
+      DrawRamped(kLabelColumn, line.row, line.label, false);
+      bracket_column = kLabelColumn + static_cast<int>(line.label.size()) + 1;
     }
-    GotoXY(line.bracket_column, line.row);
-    WriteChar('[');
-    for (int column = line.bracket_column + 1; column < 49; ++column) WriteChar('.');
-    WriteChar(']');
+    DrawBracket(bracket_column, line.row);
   }
-  GotoXY(10, 14);
-  WriteText("why should we chose you over the rest");
-  GotoXY(10, 15);
-  WriteText("of the competition");
+  for (const FormLine& line : kQuestionLines) DrawRamped(kLabelColumn, line.row, line.label, false);
+}
+
+void DrawFormTitle(int column, std::string_view title) {
+  DrawRamped(column, kTitleRow, title, true);
   TextAttr = 0x07;
   GotoXY(1, 25);
 }
 
 }  // namespace
 
-void DrawFormScreenAnsi() { DrawStandInForm("ansi artist application", 19); }
-void DrawFormScreenAscii() { DrawStandInForm("ascii artist application", 19); }
-void DrawFormScreenVga() { DrawStandInForm("vga artist application", 20); }
-void DrawFormScreenMusician() { DrawStandInForm("musician artist application", 19); }
+void DrawFormScreenAnsi() {
+  DrawFormBody();
+  DrawFormTitle(19, "ansi artist application");
+}
+
+void DrawFormScreenAscii() {
+  DrawFormBody();
+  DrawFormTitle(19, "ascii artist application");
+}
+
+void DrawFormScreenVga() {
+  DrawFormBody();
+  DrawFormTitle(20, "vga artist application");
+}
+
+void DrawFormScreenMusician() {
+  DrawFormBody();
+  DrawFormTitle(19, "musician artist application");
+}
 
 }  // namespace korvane

@@ -1,24 +1,32 @@
+// The title screen: the portrait, the program's short title, the heading and
+// the list of positions with ANSI highlighted. It draws onto the screen the
+// screen change has just cleared, and leaves the list's cells to the menu.
 #include "screens/title.h"
 
 #include "console/console.h"
+#include "screens/art.h"
+#include "screens/screen_text.h"
 
 namespace korvane {
 
-// STAND-IN: plain texts only; colours and picture are still to come.
+namespace {
+
+constexpr ScreenText kTitleTexts[] = {
+    {14, 3, "korvane appgen", "877FFFF-FFFFFF"},
+    {15, 6, "applying for", "877FFFFF-FFF"},
+    {9, 10, "[ ....... ansi ....... ]", "8-55DDFFF-5D7F-FFFDD55-8"},
+    {9, 12, "[ ....... ascii ....... ]", "8-8877FFF-FFFFF-FFF7788-8"},
+    {9, 14, "[ ....... vga ....... ]", "8-8877FFF-FFF-FFF7788-8"},
+    {8, 16, "[ ....... musician ....... ]", "8-8877FFF-FFFFFFFF-FFF7788-8"},
+};
+
+static_assert(ColoursFitTexts(kTitleTexts));
+
+}  // namespace
+
 void DrawTitleScreen() {
-  TextAttr = 0x0F;
-  GotoXY(14, 3);
-  WriteText("korvane appgen");
-  GotoXY(15, 6);
-  WriteText("applying for");
-  GotoXY(9, 10);
-  WriteText("[ ....... ansi ....... ]");
-  GotoXY(9, 12);
-  WriteText("[ ....... ascii ....... ]");
-  GotoXY(9, 14);
-  WriteText("[ ....... vga ....... ]");
-  GotoXY(8, 16);
-  WriteText("[ ....... musician ....... ]");
+  DrawArt(TitleArt());
+  DrawScreenTexts(kTitleTexts);
   TextAttr = 0x07;
   GotoXY(1, 25);
 }

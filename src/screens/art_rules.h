@@ -1,0 +1,131 @@
+// Where each screen's picture may lie, and in which characters and
+// attributes: the one table the build checks every art file against, and the
+// check itself. Free areas (the texts and the room kept for typing and
+// messages) win over the picture's regions.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screens/ansi_art.h"
+
+namespace korvane {
+
+struct ArtRect {
+  int first_column;
+  int last_column;
+  int first_row;
+  int last_row;
+  constexpr bool Holds(int column, int row) const {
+    return column >= first_column && column <= last_column && row >= first_row && row <= last_row;
+  }
+};
+
+// A part of the picture: its cells lie in `area` and use only these CP437
+// characters and attribute bytes.
+struct ArtRegion {
+  std::string_view name;
+  ArtRect area;
+  std::string_view characters;
+  std::string_view attributes;
+};
+
+// Cells no picture may take.
+struct FreeArea {
+  std::string_view name;
+  ArtRect area;
+};
+
+struct ArtRules {
+  std::string_view screen;  // the art file's base name: intro, title, form, boards
+  std::span<const ArtRegion> regions;
+  std::span<const FreeArea> free_areas;
+};
+
+namespace art_rules {
+
+// CP437: full block, upper half, lower half, left half, right half, then the
+// three shades.
+inline constexpr std::string_view kBlocksAndShades = "\xDB\xDF\xDC\xDD\xDE\xB0\xB1\xB2";
+inline constexpr std::string_view kShadesAndFullBlock = "\xB0\xB1\xB2\xDB";
+inline constexpr std::string_view kBlocksShadesAndBlank = "\xDB\xDF\xDC\xDD\xDE\xB0\xB1\xB2 ";
+inline constexpr std::string_view kLowerHalfAndDarkShade = "\xDC\xB2";
+inline constexpr std::string_view kLineArt = "\\|/()_-.:";
+
+inline constexpr ArtRegion kIntroRegions[] = {
+    {"the logo", {1, 78, 4, 20}, kBlocksAndShades, "\x05\x0F\x0D\x5D\x0E\x5E\x6E\x08\x58\x54"},
+};
+inline constexpr FreeArea kIntroFreeAreas[] = {
+    {"the gap for the name and version", {15, 32, 18, 19}},
+    {"the blank rows 1 to 3", {1, 80, 1, 3}},
+    {"the blank rows 21 to 25 and the prompt", {1, 80, 21, 25}},
+};
+
+inline constexpr ArtRegion kTitleRegions[] = {
+    {"the left edge", {1, 6, 3, 24}, kShadesAndFullBlock, "\x0F"},
+    {"the left edge", {7, 9, 23, 24}, kShadesAndFullBlock, "\x0F"},
+    {"the right half", {31, 79, 2, 24}, kBlocksShadesAndBlank, "\x07\x0F\x08\x78\x10\x04\x0C"},
+    {"the bottom", {15, 30, 24, 24}, kLowerHalfAndDarkShade, "\x0F"},
+};
+inline constexpr FreeArea kTitleFreeAreas[] = {
+    {"the blank row 1", {1, 80, 1, 1}},
+    {"the blank row 25", {1, 80, 25, 25}},
+    {"the area of the title and the list", {7, 32, 3, 22}},
+    {"the title text", {14, 27, 3, 3}},
+    {"the heading", {15, 26, 6, 6}},
+    {"the ansi item", {9, 32, 10, 10}},
+    {"the ascii item", {9, 33, 12, 12}},
+    {"the vga item", {9, 31, 14, 14}},
+    {"the musician item", {8, 35, 16, 16}},
+};
+
+inline constexpr ArtRegion kFormRegions[] = {
+    {"the top edge", {1, 77, 1, 2}, kBlocksAndShades, "\x05\x0D\x07\x0F\x08\x7F\x78"},
+    {"the left edge", {1, 4, 1, 24}, kBlocksAndShades, "\x05\x0D\x07\x0F\x08\x7F\x78"},
+    {"the right shape", {53, 80, 2, 23}, kBlocksAndShades, "\x05\x0D\x07\x0F\x08\x7F\x78"},
+    {"the bottom edge", {5, 79, 23, 24}, kBlocksAndShades, "\x05\x0D\x07\x0F\x08\x7F\x78"},
+};
+inline constexpr FreeArea kFormFreeAreas[] = {
+    {"the text area", {5, 52, 3, 22}},
+    {"the blank row 25", {1, 80, 25, 25}},
+};
+
+inline constexpr ArtRegion kBoardsRegions[] = {
+    {"the figure", {2, 20, 4, 14}, kLineArt, "\x07"},
+};
+inline constexpr FreeArea kBoardsFreeAreas[] = {
+    {"the blank rows 1 to 3", {1, 80, 1, 3}},
+    {"the heading", {27, 57, 4, 4}},
+    {"the board list", {26, 71, 7, 8}},
+    {"the promise of an answer", {27, 69, 13, 13}},
+    {"the rows 15 to 25 kept for the file writer", {1, 80, 15, 25}},
+};
+
+inline constexpr ArtRules kScreens[] = {
+    {"intro", kIntroRegions, kIntroFreeAreas},
+    {"title", kTitleRegions, kTitleFreeAreas},
+    {"form", kFormRegions, kFormFreeAreas},
+    {"boards", kBoardsRegions, kBoardsFreeAreas},
+};
+
+}  // namespace art_rules
+
+// The rules of the screen with this name; nullptr for an unknown name.
+const ArtRules* FindArtRules(std::string_view screen);
+
+struct ArtViolation {
+  int column;
+  int row;
+  std::string rule;
+};
+
+// Every cell that breaks the rules, and every problem the decoder met, in the
+// order of the screen.
+std::vector<ArtViolation> CheckArt(const ArtRules& rules, const DecodedArt& art);
+
+// "file: cell (column,row): rule" for a message naming the file.
+std::string DescribeViolation(std::string_view file, const ArtViolation& violation);
+
+}  // namespace korvane
