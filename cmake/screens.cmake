@@ -61,3 +61,8 @@ korvane_expect_refusal(screens.ArtCompilerRefusesAForbiddenCharacter
 korvane_expect_refusal(screens.BoardsCompilerRefusesALongName
   "bad_boards[.]conf:4: board name \"[^\"]*\" is 20 characters long"
   $<TARGET_FILE:korvane_boards_compiler> bad_boards.conf ${CMAKE_BINARY_DIR}/refused_boards.cpp)
+
+# A look at each finished screen without a run (tools/screen_preview).
+add_executable(korvane_screen_preview ${CMAKE_SOURCE_DIR}/tools/screen_preview/main.cpp)
+target_link_libraries(korvane_screen_preview PRIVATE korvane_app)
+target_compile_options(korvane_screen_preview PRIVATE ${KORVANE_WARNINGS})
