@@ -1,0 +1,106 @@
+// The four kinds of screen as a terminal shows them in a real run, each once
+// its fade-in is over: every cell's character and colours must be what the
+// drawing procedure puts on the console, in the standard VGA colours.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "console/console.h"
+#include "console/headless_device.h"
+#include "harness/pty_terminal.h"
+#include "screens/boards.h"
+#include "screens/form.h"
+#include "screens/intro.h"
+#include "screens/title.h"
+#include "terminal/cp437.h"
+
+namespace korvane::e2e {
+namespace {
+
+// The text colours as the VGA's start-up palette shows them, in 8 bits.
+constexpr Rgb kVga[16] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+                          {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+                          {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+                          {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+
+bool Near(const Rgb& a, const Rgb& b) {
+  return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+}
+
+// What the drawing procedure leaves on the console, drawn on the headless
+// device after the screen change's clear.
+CellGrid Drawn(void (*draw)()) {
+  HeadlessDevice device;
+  ConsoleSession session(device);
+  TextAttr = 0x07;
+  ClearScreen();
+  draw();
+  CellGrid cells{};
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column)
+      cells[(row - 1) * kScreenColumns + column - 1] = device.CellAt(column, row);
+  return cells;
+}
+
+// The first cell of rows 1..last_row the terminal shows differently, or "".
+std::string FirstDifference(const PtyTerminal& term, const CellGrid& expected, int last_row) {
+  for (int row = 1; row <= last_row; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& want = expected[(row - 1) * kScreenColumns + column - 1];
+      const ScreenCell shown = term.CellAt(column, row);
+      const char32_t glyph = want.ch == 0 ? U' ' : Cp437ToUnicode(want.ch);
+      const bool same = shown.codepoint == glyph && Near(shown.bg, kVga[(want.attr >> 4) & 7]) &&
+                        (glyph == U' ' || Near(shown.fg, kVga[want.attr & 0x0F]));
+      if (!same)
+        return "(" + std::to_string(column) + "," + std::to_string(row) + "): expected code " +
+               std::to_string(want.ch) + " attr " + std::to_string(want.attr) + ", shown U+" +
+               std::to_string(static_cast<unsigned>(shown.codepoint)) + " fg " +
+               std::to_string(shown.fg.r) + "," + std::to_string(shown.fg.g) + "," +
+               std::to_string(shown.fg.b) + " bg " + std::to_string(shown.bg.r) + "," +
+               std::to_string(shown.bg.g) + "," + std::to_string(shown.bg.b);
+    }
+  return {};
+}
+
+// Waits until the fade-in has brought every cell to its colour.
+std::string WaitForScreen(const PtyTerminal& term, const CellGrid& expected, int last_row) {
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  std::string difference;
+  do {
+    difference = FirstDifference(term, expected, last_row);
+    if (difference.empty()) return {};
+    PtyTerminal::Sleep(50ms);
+  } while (std::chrono::steady_clock::now() < end);
+  return difference + "\n" + term.ScreenText();
+}
+
+TEST(Screens, EachScreenShowsAsDrawnOnceItHasFadedIn) {
+  RunOptions options;
+  options.env = {"COLORTERM=truecolor"};
+  PtyTerminal term(options);
+
+  EXPECT_EQ(WaitForScreen(term, Drawn(DrawIntroScreen), 25), "") << "intro";
+  EXPECT_FALSE(term.Cursor().visible) << "intro";
+  term.PressKey(VTERM_KEY_ENTER);
+
+  EXPECT_EQ(WaitForScreen(term, Drawn(DrawTitleScreen), 25), "") << "title";
+  EXPECT_FALSE(term.Cursor().visible) << "title";
+  term.PressKey(VTERM_KEY_ENTER);  // ANSI, highlighted from the start
+
+  EXPECT_EQ(WaitForScreen(term, Drawn(DrawFormScreenAnsi), 25), "") << "form";
+  EXPECT_TRUE(term.Cursor().visible) << "form";
+  EXPECT_EQ(term.Cursor().column, 17) << "form: on the first dot of the alias";
+  EXPECT_EQ(term.Cursor().row, 5) << "form: on the first dot of the alias";
+  for (int answer = 0; answer < 12; ++answer) {
+    term.TypeText("kv\r");
+    PtyTerminal::Sleep(100ms);
+  }
+
+  // The file writer's message goes below row 14.
+  EXPECT_EQ(WaitForScreen(term, Drawn(DrawBoardsScreen), 14), "") << "drop-off";
+  EXPECT_EQ(term.WaitForExitCode(120s), 0) << term.ScreenText();
+}
+
+}  // namespace
+}  // namespace korvane::e2e
