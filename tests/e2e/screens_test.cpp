@@ -19,10 +19,10 @@ namespace korvane::e2e {
 namespace {
 
 // The text colours as the VGA's start-up palette shows them, in 8 bits.
-constexpr Rgb kVga[16] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-                          {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-                          {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-                          {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+constexpr Rgb kVga[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                          {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                          {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                          {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
 
 bool Near(const Rgb& a, const Rgb& b) {
   return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
@@ -75,6 +75,18 @@ std::string WaitForScreen(const PtyTerminal& term, const CellGrid& expected, int
   return difference + "\n" + term.ScreenText();
 }
 
+// Waits until the cursor is shown at the cell; the frame that shows it may
+// come a moment after the last fade step.
+bool WaitForCursorAt(const PtyTerminal& term, int column, int row) {
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    const CursorState cursor = term.Cursor();
+    if (cursor.visible && cursor.column == column && cursor.row == row) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    PtyTerminal::Sleep(20ms);
+  }
+}
+
 TEST(Screens, EachScreenShowsAsDrawnOnceItHasFadedIn) {
   RunOptions options;
   options.env = {"COLORTERM=truecolor"};
@@ -89,9 +101,7 @@ TEST(Screens, EachScreenShowsAsDrawnOnceItHasFadedIn) {
   term.PressKey(VTERM_KEY_ENTER);  // ANSI, highlighted from the start
 
   EXPECT_EQ(WaitForScreen(term, Drawn(DrawFormScreenAnsi), 25), "") << "form";
-  EXPECT_TRUE(term.Cursor().visible) << "form";
-  EXPECT_EQ(term.Cursor().column, 17) << "form: on the first dot of the alias";
-  EXPECT_EQ(term.Cursor().row, 5) << "form: on the first dot of the alias";
+  EXPECT_TRUE(WaitForCursorAt(term, 17, 5)) << "form: the cursor on the first dot of the alias";
   for (int answer = 0; answer < 12; ++answer) {
     term.TypeText("kv\r");
     PtyTerminal::Sleep(100ms);
