@@ -1,11 +1,9 @@
-// Texts are written in runs of one colour, each run after its own TextAttr,
-// as the screens of the program have always been written.
+// Texts are written in runs of one colour, each run after its own TextAttr.
 #include "screens/screen_text.h"
 
 #include <cstdint>
 
 #include "console/console.h"
-#include "screens/art.h"
 
 namespace korvane {
 
@@ -36,14 +34,6 @@ void DrawScreenText(const ScreenText& text) {
 
 void DrawScreenTexts(std::span<const ScreenText> texts) {
   for (const ScreenText& text : texts) DrawScreenText(text);
-}
-
-void DrawArt(std::span<const ArtRun> picture) {
-  for (const ArtRun& run : picture) {
-    GotoXY(run.column, run.row);
-    TextAttr = run.attr;
-    WriteText(run.text);
-  }
 }
 
 }  // namespace korvane

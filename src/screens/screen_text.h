@@ -1,5 +1,5 @@
-// A text of a screen with the colour of each of its characters, and the
-// drawing of such texts and of the pictures.
+// A text of a screen with the colour of each of its characters, and its
+// drawing.
 #pragma once
 
 #include <span>

@@ -87,7 +87,7 @@ bool WaitForCursorAt(const PtyTerminal& term, int column, int row) {
   }
 }
 
-TEST(Screens, EachScreenShowsAsDrawnOnceItHasFadedIn) {
+TEST(ScreensInATerminal, EachScreenShowsAsDrawnOnceItHasFadedIn) {
   RunOptions options;
   options.env = {"COLORTERM=truecolor"};
   PtyTerminal term(options);
