@@ -83,10 +83,19 @@ void OnFlagSignal(int signal_number) {
       sigaddset(&tstp, SIGTSTP);
       sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
       raise(SIGTSTP);
-      // Continued: SIGCONT has taken the terminal again.
+      // Continued, or never stopped: the kernel drops SIGTSTP for a process
+      // group no shell controls. Either way the terminal is ours again.
+      if (!g_active) {
+        tcsetattr(g_input_fd, TCSANOW, &g_raw);
+        g_active = 1;
+        WriteRaw(g_resume[g_resume_index.load()]);
+      }
+      g_resized = 1;
       struct sigaction action {};
       action.sa_handler = OnFlagSignal;
       sigemptyset(&action.sa_mask);
+      for (int s : kFlagSignals) sigaddset(&action.sa_mask, s);
+      for (int s : kEndingSignals) sigaddset(&action.sa_mask, s);
       sigaction(SIGTSTP, &action, nullptr);
       break;
     }

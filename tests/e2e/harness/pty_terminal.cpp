@@ -203,7 +203,29 @@ void PtyTerminal::ReaderLoop() {
 void PtyTerminal::Feed(const char* bytes, std::size_t length) {
   std::lock_guard lock(mutex_);
   output_.append(bytes, length);
-  vterm_input_write(vterm_, bytes, length);
+  std::string_view rest(bytes, length);
+  // Queries are looked for within one read: the program writes each in one piece.
+  static constexpr std::string_view kKittyQuery = "\x1b[?u";
+  static constexpr std::string_view kAttributesQuery = "\x1b[c";
+  for (;;) {
+    const std::size_t kitty = rest.find(kKittyQuery);
+    const std::size_t attributes =
+        options_.answer_queries ? std::string_view::npos : rest.find(kAttributesQuery);
+    const std::size_t at = std::min(kitty, attributes);
+    if (at == std::string_view::npos) break;
+    FeedEmulator(rest.substr(0, at));
+    if (at == kitty) {
+      if (options_.answer_kitty_keyboard_query) WriteToProgram("\x1b[?0u", 6);
+      rest.remove_prefix(at + kKittyQuery.size());
+    } else {
+      rest.remove_prefix(at + kAttributesQuery.size());
+    }
+  }
+  FeedEmulator(rest);
+}
+
+void PtyTerminal::FeedEmulator(std::string_view bytes) {
+  vterm_input_write(vterm_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(screen_);
 }
 

@@ -36,12 +36,17 @@ struct RunOptions {
   // The environment is built from scratch: PATH, HOME, LANG=C.UTF-8 and
   // TERM below, then `env` ("NAME=value" sets, "NAME" alone removes).
   std::string term = "xterm-256color";
-  std::vector<std::string> env;
-  std::string working_directory;  // empty: a fresh temporary directory
+  std::vector<std::string> env = {};
+  std::string working_directory = {};  // empty: a fresh temporary directory
   std::string binary = KORVANE_BINARY;
-  std::vector<std::string> args;
+  std::vector<std::string> args = {};
   bool stdin_is_terminal = true;   // false: stdin is /dev/null
   bool stdout_is_terminal = true;  // false: stdout is /dev/null
+  // The emulator answers the device-attributes query (CSI c); false plays a
+  // terminal that answers nothing.
+  bool answer_queries = true;
+  // Also answer the kitty keyboard query (CSI ? u), as kitty, foot or WezTerm do.
+  bool answer_kitty_keyboard_query = false;
 };
 
 struct Rgb {
@@ -120,6 +125,7 @@ class PtyTerminal {
  private:
   void ReaderLoop();
   void Feed(const char* bytes, std::size_t length);
+  void FeedEmulator(std::string_view bytes);
   void WriteToProgram(const char* bytes, std::size_t length);
   void DrainOutput();
   static void OnOutput(const char* bytes, std::size_t length, void* user);

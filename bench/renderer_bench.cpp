@@ -1,0 +1,192 @@
+// What the renderer writes per frame in each colour depth, against the
+// lower bound of glyph bytes plus one SGR per colour run: a whole screen
+// drawn afresh, and the frames of a palette fade (75 steps out, 75 in).
+#include <benchmark/benchmark.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/headless_device.h"
+#include "console/vga.h"
+#include "screens/intro.h"
+#include "screens/title.h"
+#include "terminal/cp437.h"
+#include "terminal/renderer.h"
+
+namespace korvane {
+namespace {
+
+struct Screen {
+  CellGrid cells{};
+  AttributePalette palette = StandardAttributePalette();
+};
+
+Screen Drawn(void (*draw)()) {
+  HeadlessDevice device;
+  ConsoleSession session(device);
+  ClearScreen();
+  draw();
+  return Screen{TheConsole().Screen().Cells()};
+}
+
+// Every code in changing attributes: the worst case for runs.
+Screen Dense() {
+  Screen screen;
+  for (std::size_t i = 0; i < screen.cells.size(); ++i) {
+    screen.cells[i] =
+        Cell{static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>((i / 3) & 0x7F)};
+  }
+  return screen;
+}
+
+const Screen& ScreenNamed(int which) {
+  static const Screen intro = Drawn(DrawIntroScreen);
+  static const Screen title = Drawn(DrawTitleScreen);
+  static const Screen dense = Dense();
+  return which == 0 ? intro : which == 1 ? title : dense;
+}
+
+const char* kScreenNames[] = {"intro", "title", "dense"};
+
+DacTable FadeStep(int step) {  // 0: full colour, 63 and on: black
+  DacTable dac = StandardDac();
+  for (DacColor& c : dac) {
+    c.r = static_cast<std::uint8_t>(std::max(0, c.r - step));
+    c.g = static_cast<std::uint8_t>(std::max(0, c.g - step));
+    c.b = static_cast<std::uint8_t>(std::max(0, c.b - step));
+  }
+  return dac;
+}
+
+// The colour value a cell shows in a mode, as the renderer chooses it.
+std::uint32_t ModeColor(ColorMode mode, const DacTable& dac, const AttributePalette& palette,
+                        int pc) {
+  const Rgb8 rgb = ToRgb8(dac[palette[static_cast<std::size_t>(pc)]]);
+  switch (mode) {
+    case ColorMode::kTrueColor:
+      return (static_cast<std::uint32_t>(rgb.r) << 16) | (rgb.g << 8) | rgb.b;
+    case ColorMode::kIndexed256:
+      return static_cast<std::uint32_t>(Nearest256(rgb));
+    case ColorMode::kIndexed16:
+      return static_cast<std::uint32_t>(Nearest16(rgb));
+    case ColorMode::kLinuxConsole:
+      return static_cast<std::uint32_t>(PcToAnsiColor(pc));
+  }
+  return 0;
+}
+
+// One SGR setting the foreground, the background or both.
+std::size_t SgrBytes(ColorMode mode, std::optional<std::uint32_t> fg,
+                     std::optional<std::uint32_t> bg) {
+  const auto digits = [](std::uint32_t v) -> std::size_t { return v >= 100 ? 3 : v >= 10 ? 2 : 1; };
+  const auto part = [&](std::uint32_t v, bool background) -> std::size_t {
+    switch (mode) {
+      case ColorMode::kTrueColor:
+        return 5 + digits(v >> 16) + 1 + digits((v >> 8) & 255) + 1 + digits(v & 255);
+      case ColorMode::kIndexed256:
+        return 5 + digits(v);
+      case ColorMode::kIndexed16:
+        return background && v >= 8 ? 3 : 2;
+      case ColorMode::kLinuxConsole:
+        return background ? 2 : v >= 8 ? 4 : 5;  // bold or normal intensity with the colour
+    }
+    return 0;
+  };
+  return 3 + (fg ? part(*fg, false) : 0) + (fg && bg ? 1 : 0) + (bg ? part(*bg, true) : 0);
+}
+
+bool IsBlank(std::uint8_t glyph) {
+  return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF;
+}
+
+// Glyph bytes of the cells that must be drawn plus one SGR wherever the
+// colour differs from the cell drawn before, in reading order (moves cost
+// nothing here). A blank shows no foreground, so only its background counts.
+std::size_t LowerBound(ColorMode mode, const Screen& screen, const DacTable& dac,
+                       const DacTable* before) {
+  std::size_t bytes = 0;
+  std::optional<std::uint32_t> current_fg, current_bg;
+  for (const Cell& cell : screen.cells) {
+    const bool blank = IsBlank(cell.ch);
+    const std::uint32_t fg = ModeColor(mode, dac, screen.palette, cell.attr & 15);
+    const std::uint32_t bg = ModeColor(mode, dac, screen.palette, (cell.attr >> 4) & 7);
+    if (before != nullptr && bg == ModeColor(mode, *before, screen.palette, (cell.attr >> 4) & 7) &&
+        (blank || fg == ModeColor(mode, *before, screen.palette, cell.attr & 15))) {
+      continue;
+    }
+    const bool set_fg = !blank && current_fg != fg;
+    const bool set_bg = current_bg != bg;
+    if (set_fg || set_bg) {
+      bytes += SgrBytes(mode, set_fg ? std::optional(fg) : std::nullopt,
+                        set_bg ? std::optional(bg) : std::nullopt);
+    }
+    if (set_fg) current_fg = fg;
+    current_bg = bg;
+    bytes += Cp437ToUtf8(cell.ch).size();
+  }
+  return bytes;
+}
+
+void FullFrame(benchmark::State& state) {
+  const auto mode = static_cast<ColorMode>(state.range(0));
+  const Screen& screen = ScreenNamed(static_cast<int>(state.range(1)));
+  const DacTable dac = StandardDac();
+  Renderer renderer(mode);
+  std::string out;
+  for (auto _ : state) {
+    renderer.Invalidate();
+    out.clear();
+    renderer.Render(Frame{screen.cells, dac, screen.palette, 1, 1, false}, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+  state.counters["lower_bound"] = static_cast<double>(LowerBound(mode, screen, dac, nullptr));
+  state.SetLabel(kScreenNames[state.range(1)]);
+}
+
+void FadeFrame(benchmark::State& state) {
+  const auto mode = static_cast<ColorMode>(state.range(0));
+  const Screen& screen = ScreenNamed(static_cast<int>(state.range(1)));
+  // Out from full colour to black, then back in: 150 frames, each one step
+  // away from the one before.
+  std::vector<DacTable> steps;
+  for (int step = 1; step <= 75; ++step) steps.push_back(FadeStep(step));
+  for (int step = 74; step >= 0; --step) steps.push_back(FadeStep(step));
+  std::size_t bound = 0;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    bound += LowerBound(mode, screen, steps[i], &steps[(i + steps.size() - 1) % steps.size()]);
+  }
+  Renderer renderer(mode);
+  std::string out;
+  renderer.Render(Frame{screen.cells, steps.back(), screen.palette, 1, 1, false}, out);
+  std::size_t frame = 0, total = 0, frames = 0;
+  for (auto _ : state) {
+    out.clear();
+    renderer.Render(Frame{screen.cells, steps[frame], screen.palette, 1, 1, false}, out);
+    benchmark::DoNotOptimize(out.data());
+    total += out.size();
+    ++frames;
+    frame = (frame + 1) % steps.size();
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(total) / static_cast<double>(frames);
+  state.counters["lower_bound"] = static_cast<double>(bound) / static_cast<double>(steps.size());
+  state.SetLabel(kScreenNames[state.range(1)]);
+}
+
+void Modes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"mode", "screen"});
+  for (int mode = 0; mode < 4; ++mode) {
+    for (int screen = 0; screen < 3; ++screen) b->Args({mode, screen});
+  }
+}
+
+// mode: 0 true colour, 1 256 colours, 2 16 colours, 3 Linux console palette.
+BENCHMARK(FullFrame)->Apply(Modes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FadeFrame)->Apply(Modes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace korvane
+
+BENCHMARK_MAIN();

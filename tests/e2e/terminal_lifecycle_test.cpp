@@ -1,0 +1,130 @@
+// Start-up refusals, signals that end or suspend the program, Ctrl+Break and
+// resizing: the terminal is always given back as it was found.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "harness/pty_terminal.h"
+
+namespace korvane::e2e {
+namespace {
+
+std::string Why(const PtyTerminal& term) {
+  return "screen:\n" + term.ScreenText() + "stderr: " + term.StandardError();
+}
+
+struct RefusalCase {
+  const char* name;
+  RunOptions options;
+  std::string message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TerminalRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(TerminalRefusal, OneLineOnStderrAndExitCode1) {
+  const RefusalCase& c = GetParam();
+  PtyTerminal term(c.options);
+  EXPECT_EQ(term.WaitForExitCode(10s), 1);
+  const std::string error = term.StandardError();
+  EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+  EXPECT_EQ(term.Output(), "") << "nothing reaches the terminal";
+  EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, TerminalRefusal,
+    ::testing::Values(
+        RefusalCase{"TooNarrow",
+                    {.columns = 79, .rows = 25},
+                    "the terminal is 79 x 25 characters; it needs at least 80 x 25"},
+        RefusalCase{"TooLow", {.columns = 80, .rows = 24}, "the terminal is 80 x 24 characters"},
+        RefusalCase{"InputNotATerminal", {.stdin_is_terminal = false}, "must be a terminal"},
+        RefusalCase{"OutputNotATerminal", {.stdout_is_terminal = false}, "must be a terminal"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class TerminalEndingSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(TerminalEndingSignal, GivesTheTerminalBackAndLeavesTheScreen) {
+  PtyTerminal term({.columns = 100, .rows = 30});
+  ASSERT_TRUE(term.WaitForText("smash enter to continue", 20s)) << Why(term);
+  PtyTerminal::Sleep(500ms);
+  term.Signal(GetParam());
+  const auto status = term.WaitForExit(10s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->signal, GetParam()) << "the signal still ends the program";
+  EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()))
+      << DescribeTtyModes(term.CurrentTermios());
+  EXPECT_TRUE(term.Cursor().visible);
+  EXPECT_TRUE(term.FindText("smash enter to continue")) << Why(term);
+  EXPECT_NE(term.Output().find("\x1b[0m\x1b[?25h", term.Output().rfind("\x1b[?2026l")),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalEndingSignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGSEGV),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST(TerminalLifecycle, CtrlBreakEndsWith255AndTheTerminalAsFound) {
+  PtyTerminal term;
+  ASSERT_TRUE(term.WaitForText("smash enter to continue", 20s)) << Why(term);
+  term.TypeChar('c', VTERM_MOD_CTRL);
+  EXPECT_EQ(term.WaitForExitCode(20s), 255) << Why(term);
+  EXPECT_TRUE(term.FindText("^C")) << Why(term);
+  EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()));
+  EXPECT_TRUE(term.Cursor().visible);
+}
+
+TEST(TerminalLifecycle, SigintIsCtrlBreak) {
+  PtyTerminal term;
+  ASSERT_TRUE(term.WaitForText("smash enter to continue", 20s)) << Why(term);
+  term.Signal(SIGINT);
+  EXPECT_EQ(term.WaitForExitCode(20s), 255) << Why(term);
+  EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()));
+}
+
+TEST(TerminalLifecycle, StopAndContinueRetakeTheTerminalAndRepaint) {
+  PtyTerminal term;
+  ASSERT_TRUE(term.WaitForText("smash enter to continue", 20s)) << Why(term);
+  PtyTerminal::Sleep(300ms);
+  const termios raw = term.CurrentTermios();
+  EXPECT_FALSE(SameTtyModes(term.TermiosAtStart(), raw));
+  // Without a job-control shell the kernel ignores SIGTSTP; SIGSTOP stops for real.
+  term.Signal(SIGTSTP);
+  PtyTerminal::Sleep(300ms);
+  EXPECT_TRUE(SameTtyModes(raw, term.CurrentTermios())) << "taken again after the ignored stop";
+  term.Signal(SIGSTOP);
+  PtyTerminal::Sleep(300ms);
+  const std::size_t output_before = term.Output().size();
+  term.Signal(SIGCONT);
+  PtyTerminal::Sleep(500ms);
+  EXPECT_TRUE(SameTtyModes(raw, term.CurrentTermios()));
+  EXPECT_NE(term.Output().find("\x1b[2J", output_before), std::string::npos) << "repainted";
+  EXPECT_TRUE(term.FindText("smash enter to continue")) << Why(term);
+  term.TypeChar('c', VTERM_MOD_CTRL);
+  EXPECT_EQ(term.WaitForExitCode(20s), 255) << Why(term);
+  EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()));
+}
+
+TEST(TerminalLifecycle, TooSmallShowsANoticeAndGrowingBackRepaints) {
+  PtyTerminal term;
+  ASSERT_TRUE(term.WaitForText("smash enter to continue", 20s)) << Why(term);
+  term.Resize(60, 20);
+  ASSERT_TRUE(term.WaitForText("Please make the terminal at least 80 x 25", 10s)) << Why(term);
+  EXPECT_FALSE(term.FindText("smash enter"));
+  term.Resize(80, 25);
+  ASSERT_TRUE(term.WaitForText("smash enter to continue", 10s)) << Why(term);
+  EXPECT_FALSE(term.FindText("Please make"));
+  EXPECT_EQ(term.FindText("generator v0.34"), (std::pair{17, 19}));
+  term.TypeChar('c', VTERM_MOD_CTRL);
+  EXPECT_EQ(term.WaitForExitCode(20s), 255) << Why(term);
+  EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()));
+}
+
+}  // namespace
+}  // namespace korvane::e2e
