@@ -44,8 +44,8 @@ void TerminalDevice::Present(const Frame& frame) {
       const DacColor fg = rgb(cell.attr & 15);
       const DacColor bg = rgb((cell.attr >> 4) & 7);
       auto eight = [](int v) { return (v << 2) | (v >> 4); };
-      std::snprintf(sgr, sizeof sgr, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", eight(fg.r),
-                    eight(fg.g), eight(fg.b), eight(bg.r), eight(bg.g), eight(bg.b));
+      std::snprintf(sgr, sizeof sgr, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", eight(fg.r), eight(fg.g),
+                    eight(fg.b), eight(bg.r), eight(bg.g), eight(bg.b));
       out += sgr;
       out += (cell.ch >= 0x20 && cell.ch < 0x7F) ? static_cast<char>(cell.ch) : ' ';
     }
@@ -62,7 +62,9 @@ TimeMs TerminalDevice::Now() {
   return static_cast<TimeMs>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-void TerminalDevice::Beep() { WriteAll("\a"); }
+void TerminalDevice::Beep() {
+  WriteAll("\a");
+}
 
 std::optional<KeyEvent> TerminalDevice::WaitForKey(std::optional<TimeMs> deadline) {
   for (;;) {

@@ -1,8 +1,8 @@
 // The Linux terminal as the console's display and keyboard.
 #pragma once
 
-#include <string>
 #include <termios.h>
+#include <string>
 
 #include "console/device.h"
 
