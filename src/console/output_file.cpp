@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "console/cp437_text.h"
+#include "console/cp437.h"
 #include "console/runtime_error.h"
 
 namespace korvane {
@@ -25,7 +25,9 @@ OutputFile::~OutputFile() {
 std::optional<std::string> HostFileName(std::string_view cp437_name) {
   if (cp437_name.find('/') != std::string_view::npos) return std::nullopt;
   if (cp437_name.find('\0') != std::string_view::npos) return std::nullopt;
-  return Cp437ToUtf8(cp437_name);
+  std::string name;
+  for (char c : cp437_name) name += Cp437ToUtf8(static_cast<std::uint8_t>(c));
+  return name;
 }
 
 void RewriteFile(OutputFile& file, std::string_view cp437_name) {

@@ -12,7 +12,7 @@
 #include "application/application_file.h"
 #include "application_test_support.h"
 #include "console/console.h"
-#include "console/cp437_text.h"
+#include "console/cp437.h"
 #include "console/headless_device.h"
 #include "palette/fader.h"
 #include "screens/boards.h"
@@ -308,7 +308,7 @@ TEST(ApplicationFileTiming, DropOffScreenAndMessageShowFiveSecondsBeforeTheFile)
 
 // Every code 0x20..0xFF but 0x7F converts as the host's own CP437 converter
 // has it; below 0x20 and at 0x7F the glyphs take the place of control codes.
-TEST(Cp437Text, AgreesWithTheHostsConverterAndShowsGlyphsForControlCodes) {
+TEST(Cp437, AgreesWithTheHostsConverterAndShowsGlyphsForControlCodes) {
   iconv_t converter = iconv_open("UTF-8", "CP437");
   if (converter == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "iconv has no CP437 here";
   for (int code = 0x20; code <= 0xFF; ++code) {
@@ -320,8 +320,8 @@ TEST(Cp437Text, AgreesWithTheHostsConverterAndShowsGlyphsForControlCodes) {
     std::size_t in_left = 1;
     std::size_t out_left = sizeof out;
     ASSERT_NE(iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left), static_cast<size_t>(-1));
-    EXPECT_EQ(Cp437ToUtf8(std::string(1, static_cast<char>(code))),
-              std::string(out, sizeof out - out_left))
+    EXPECT_EQ(Cp437ToUtf8(static_cast<std::uint8_t>(code)),
+              std::string_view(out, sizeof out - out_left))
         << "code " << code;
   }
   iconv_close(converter);
