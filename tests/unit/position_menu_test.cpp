@@ -12,6 +12,7 @@
 #include "console/program_exit.h"
 #include "input/line_editor.h"
 #include "menu/position_menu.h"
+#include "palette/fader.h"
 #include "program/sequence.h"
 #include "screens/title.h"
 
@@ -273,6 +274,7 @@ TEST_F(PositionMenuTest, APendingScanCodeWaitsThroughTheMenuForTheEditor) {
   // Up at the intro's key read: ReadKey gives 0 and keeps 72 pending.
   device.Type(kUp);
   EXPECT_EQ(ReadKey(), 0);
+  ScreenChange(DrawTitleScreen);
   Type({kDown, kEnter});
   ChoosePosition();
   EXPECT_EQ(Position, 2);
@@ -288,8 +290,8 @@ TEST_F(PositionMenuTest, AnEnterTypedAheadChoosesAnsiAtOnce) {
   device.Type({0x39, ' '});
   device.Type(kEnter, 500);
   ReadKey();
-  Delay(1000);
-  EXPECT_EQ(device.KeysLeft(), 0u);
+  ScreenChange(DrawTitleScreen);
+  EXPECT_EQ(device.KeysLeft(), 0u) << "the Enter waits in the keyboard buffer";
   const CellGrid before = TheConsole().Screen().Cells();
   ChoosePosition();
   EXPECT_EQ(Position, 1);
