@@ -282,7 +282,8 @@ void Renderer::Render(const Frame& frame, std::string& out) {
       body += kCursorShow;
       cursor_visible_ = true;
     }
-    if (!cursor_shape_set_) {
+    // The Linux console has an underline cursor already and no DECSCUSR.
+    if (!cursor_shape_set_ && mode_ != ColorMode::kLinuxConsole) {
       body += kUnderlineCursor;
       cursor_shape_set_ = true;
     }
