@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <optional>
+#include <string>
 
 #include "console/cp437.h"
 #include "console/runtime_error.h"
@@ -16,18 +19,20 @@ constexpr int kPathNotFound = 3;
 constexpr int kDiskFull = 101;
 constexpr int kFileNotOpen = 103;
 
-}  // namespace
-
-OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
+// The host's name of a file in the current directory named `cp437_name`, or
+// nothing when the name cannot stand for one.
 std::optional<std::string> HostFileName(std::string_view cp437_name) {
   if (cp437_name.find('/') != std::string_view::npos) return std::nullopt;
   if (cp437_name.find('\0') != std::string_view::npos) return std::nullopt;
   std::string name;
   for (char c : cp437_name) name += Cp437ToUtf8(static_cast<std::uint8_t>(c));
   return name;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void RewriteFile(OutputFile& file, std::string_view cp437_name) {
@@ -41,6 +46,9 @@ void RewriteFile(OutputFile& file, std::string_view cp437_name) {
     IoResult = kPathNotFound;
     return;
   }
+  // A file size limit then fails the write (error 101) instead of killing
+  // the program half-way through the file.
+  std::signal(SIGXFSZ, SIG_IGN);
   const int fd = ::open(name->c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_NOFOLLOW, 0666);
   if (fd < 0) {
     IoResult = DosErrorFromErrno(errno);

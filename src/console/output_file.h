@@ -3,8 +3,6 @@
 // IoResult (0, or a DOS error number) for the caller's IoCheck.
 #pragma once
 
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace korvane {
@@ -28,14 +26,10 @@ class OutputFile {
   int fd_ = -1;
 };
 
-// The host's name of a file in the current directory named `cp437_name`: the
-// name in UTF-8. Nothing for a name that would reach outside the current
-// directory or cannot be a name at all ("/" or NUL in it).
-std::optional<std::string> HostFileName(std::string_view cp437_name);
-
-// Creates the file, or empties it when it exists. A symbolic link at the name
-// is not followed (error 5); a name HostFileName refuses creates nothing
-// (error 3).
+// Creates the file in the current directory, or empties it when it exists;
+// on disk the name is in UTF-8. A name holding "/" or NUL (which would reach
+// outside the current directory or cut the name short) creates nothing
+// (error 3), and a symbolic link at the name is not followed (error 5).
 void RewriteFile(OutputFile& file, std::string_view cp437_name);
 // Writes all of `bytes`, however many calls the host needs for them.
 void WriteFile(OutputFile& file, std::string_view bytes);

@@ -139,9 +139,8 @@ std::string Ext2WithOneBlockFree() {
 }
 
 // The file may not grow past 100 bytes: the write that goes past them is cut
-// short, the next one fails.
+// short, the next one fails (and the limit's signal must not end the run).
 std::string FileSizeLimit() {
-  std::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{100, 100};
   return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? std::string() : Errno("setrlimit");
 }

@@ -226,6 +226,18 @@ TEST_F(ApplicationFileTest, AnExistingFileIsReplaced) {
   EXPECT_EQ(FileBytes("jS-kvapp.app"), GoldenFile(1, SampleAnswers()));
 }
 
+TEST_F(ApplicationFileTest, ANewFileIsReadableAndWritableAsTheUmaskAllows) {
+  for (const mode_t mask : {022, 077, 0, 002}) {
+    const mode_t previous = ::umask(mask);
+    WriteApplicationAscii();
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::stat("-kvapp.app", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "umask " << std::oct << mask;
+    std::filesystem::remove("-kvapp.app");
+  }
+}
+
 // Watches the file while the program shows frames and waits.
 class WatchingDevice : public HeadlessDevice {
  public:
