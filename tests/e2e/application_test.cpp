@@ -145,7 +145,10 @@ TEST_P(ApplicationRun, FromTheIntroToTheApplicationFile) {
   EXPECT_EQ(term.CellAt(12, 24).fg, white) << "the file name";
   const int dots = 11 + static_cast<int>(a.Initials.Length()) + 10 + 1;
   EXPECT_EQ(term.CellAt(dots, 24).fg, grey) << "\"...\"";
+  // The shell's prompt comes on the row under the message.
   EXPECT_TRUE(term.Cursor().visible);
+  EXPECT_EQ(term.Cursor().row, 25);
+  EXPECT_EQ(term.Cursor().column, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
