@@ -122,7 +122,7 @@ class Compiler {
 
 std::vector<std::uint8_t> Compiler::Compile(std::string_view score) {
   std::size_t start = 0;
-  while (start <= score.size()) {
+  while (start < score.size()) {
     const std::size_t end = std::min(score.find('\n', start), score.size());
     std::string_view line = score.substr(start, end - start);
     ++line_;
