@@ -1,59 +1,272 @@
 #include "terminal/terminal_device.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "console/program_exit.h"
 
 namespace korvane {
 
-// FIRST CUT: raw mode, 24-bit colour full redraws and a handful of keys.
+namespace {
 
-TerminalDevice::TerminalDevice() {
-  if (!isatty(0) || !isatty(1)) throw StartupRefused{"korvane-appgen: needs a terminal"};
-  tcgetattr(0, &saved_);
-  termios raw = saved_;
-  cfmakeraw(&raw);
-  tcsetattr(0, TCSANOW, &raw);
+constexpr int kInputFd = 0;
+constexpr int kOutputFd = 1;
+
+// Cursor keys and keypad in application mode, so the keypad tells its keys
+// from the main ones.
+constexpr std::string_view kEnterModes = "\x1b[?1h\x1b=";
+constexpr std::string_view kLeaveModes = "\x1b[?1l\x1b>";
+constexpr std::string_view kKittyQuery = "\x1b[?u";
+constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+// Disambiguate escape codes: Esc, Alt and Ctrl combinations and the keypad
+// arrive as CSI u.
+constexpr std::string_view kKittyPush = "\x1b[>1u";
+constexpr std::string_view kKittyPop = "\x1b[<u";
+constexpr std::string_view kLinuxPaletteReset = "\x1b]R";
+// How long the exit waits for an answer still owed to our query, so that it
+// does not reach the shell as typed text.
+constexpr TimeMs kLateReplyWaitMs = 100;
+
+bool Contains(const char* text, std::string_view part) {
+  return text != nullptr && std::string_view(text).find(part) != std::string_view::npos;
+}
+
+bool Equals(const char* text, std::string_view value) {
+  return text != nullptr && std::string_view(text) == value;
+}
+
+std::string SizeText(int columns, int rows) {
+  return std::to_string(columns) + " x " + std::to_string(rows);
+}
+
+bool RowBlank(const CellGrid& cells, int row) {
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    const std::uint8_t ch =
+        cells[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)].ch;
+    if (ch != ' ' && ch != 0 && ch != 0xFF) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ColorMode ColorModeFor(const char* term, const char* colorterm, const char* term_program) {
+  if (Equals(colorterm, "truecolor") || Equals(colorterm, "24bit")) return ColorMode::kTrueColor;
+  // Terminals known to take 24-bit colour whatever COLORTERM says.
+  static constexpr std::string_view kTrueColorTerms[] = {
+      "xterm-kitty", "alacritty", "foot", "wezterm", "xterm-ghostty", "contour", "iterm2", "rio"};
+  for (std::string_view known : kTrueColorTerms) {
+    if (term != nullptr && std::string_view(term).starts_with(known)) return ColorMode::kTrueColor;
+  }
+  if (Contains(term, "truecolor") || Contains(term, "24bit") || Contains(term, "-direct")) {
+    return ColorMode::kTrueColor;
+  }
+  static constexpr std::string_view kTrueColorPrograms[] = {"iTerm.app", "WezTerm", "vscode",
+                                                            "ghostty",   "Hyper",   "Tabby"};
+  for (std::string_view known : kTrueColorPrograms) {
+    if (Equals(term_program, known)) return ColorMode::kTrueColor;
+  }
+  if (Equals(term, "linux")) return ColorMode::kLinuxConsole;
+  if (Contains(term, "256")) return ColorMode::kIndexed256;
+  return ColorMode::kIndexed16;
+}
+
+TerminalDevice::TerminalDevice()
+    : mode_(
+          ColorModeFor(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("TERM_PROGRAM"))),
+      renderer_(mode_),
+      decoder_(KeyDecoderOptions{.linux_console = mode_ == ColorMode::kLinuxConsole}) {
+  if (!isatty(kInputFd) || !isatty(kOutputFd)) {
+    throw StartupRefused{"korvane-appgen: standard input and output must be a terminal"};
+  }
+  // A terminal that does not tell its size (a serial line) is taken at its word.
+  size_ = QueryTerminalSize(kOutputFd).value_or(
+      QueryTerminalSize(kInputFd).value_or(TerminalSize{kScreenColumns, kScreenRows}));
+  if (size_.columns < kScreenColumns || size_.rows < kScreenRows) {
+    throw StartupRefused{"korvane-appgen: the terminal is " + SizeText(size_.columns, size_.rows) +
+                         " characters; it needs at least " + SizeText(kScreenColumns, kScreenRows)};
+  }
+  try {
+    tty_.emplace(kInputFd, kOutputFd);
+  } catch (const std::runtime_error& error) {
+    throw StartupRefused{std::string("korvane-appgen: ") + error.what()};
+  }
+  tty_->SetResumeBytes(kEnterModes);
+  leave_bytes_ = LeaveSequence();
+  tty_->SetLeaveBytes(leave_bytes_);
+
+  std::string start(kEnterModes);
+  start += kKittyQuery;
+  start += kDeviceAttributesQuery;
+  // The shell's screen scrolls into the scrollback; ours starts blank.
+  start += "\x1b[0m";
+  start.append(static_cast<std::size_t>(size_.rows), '\n');
+  start += "\x1b[H\x1b[2J";
+  WriteAll(start);
+
+  // Every terminal answers the attributes query; one that speaks the kitty
+  // protocol answers its query first. No answer in time: legacy keys.
+  const TimeMs end = Now() + kStartupReplyTimeoutMs;
+  while (!attributes_answered_ && !input_closed_) {
+    const TimeMs left = end - Now();
+    if (left <= 0) break;
+    ReadInput(static_cast<int>(left));
+    HandleReplies();
+  }
 }
 
 TerminalDevice::~TerminalDevice() {
-  WriteAll("\x1b[0m\x1b[?25h\r\n");
-  tcsetattr(0, TCSANOW, &saved_);
+  const TimeMs end = Now() + kLateReplyWaitMs;
+  while (!attributes_answered_ && !input_closed_ && Now() < end) {
+    ReadInput(static_cast<int>(end - Now()));
+    HandleReplies();
+  }
+  leave_bytes_ = LeaveSequence();
+  tty_->SetLeaveBytes(leave_bytes_);
+  tty_->Leave();
+  // Keys typed after the last read were meant for us, not for the shell.
+  tcflush(kInputFd, TCIFLUSH);
+  tty_.reset();
 }
 
-void TerminalDevice::WriteAll(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(1, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
+std::string TerminalDevice::LeaveSequence() const {
+  std::string out = "\x1b[?2026l";
+  if (kitty_pushed_) out += kKittyPop;
+  out += kLeaveModes;
+  if (mode_ == ColorMode::kLinuxConsole) {
+    out += kLinuxPaletteReset;
+    out += "\x1b[0m\x1b[?25h";
+  } else {
+    out += "\x1b[0m\x1b[?25h\x1b[0 q";
   }
+  // The shell's prompt starts on a fresh line under the cursor's row; a blank
+  // row at the cursor is fresh already, so nothing scrolls away.
+  int row = 1;
+  if (too_small_) {
+    row = 2;
+  } else if (have_frame_) {
+    row = frame_.cursor_row;
+    if (frame_.cursor_column != 1 || !RowBlank(frame_.cells, row)) ++row;
+  }
+  if (row > size_.rows) {
+    out += "\x1b[" + std::to_string(size_.rows) + "H\r\n";
+  } else {
+    out += "\x1b[" + std::to_string(row) + "H";
+  }
+  return out;
 }
 
 void TerminalDevice::Present(const Frame& frame) {
-  std::string out = "\x1b[?25l\x1b[H";
-  char sgr[64];
-  for (int row = 0; row < kScreenRows; ++row) {
-    std::snprintf(sgr, sizeof sgr, "\x1b[%d;1H", row + 1);
-    out += sgr;
-    for (int column = 0; column < kScreenColumns; ++column) {
-      const Cell& cell = frame.cells[row * kScreenColumns + column];
-      auto rgb = [&](int color) { return frame.dac[frame.attribute_palette[color & 15]]; };
-      const DacColor fg = rgb(cell.attr & 15);
-      const DacColor bg = rgb((cell.attr >> 4) & 7);
-      auto eight = [](int v) { return (v << 2) | (v >> 4); };
-      std::snprintf(sgr, sizeof sgr, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", eight(fg.r),
-                    eight(fg.g), eight(fg.b), eight(bg.r), eight(bg.g), eight(bg.b));
-      out += sgr;
-      out += (cell.ch >= 0x20 && cell.ch < 0x7F) ? static_cast<char>(cell.ch) : ' ';
+  std::memcpy(frame_.cells.data(), frame.cells.data(), sizeof frame_.cells);
+  std::memcpy(frame_.dac.data(), frame.dac.data(), sizeof frame_.dac);
+  frame_.palette = frame.attribute_palette;
+  frame_.cursor_column = frame.cursor_column;
+  frame_.cursor_row = frame.cursor_row;
+  frame_.cursor_visible = frame.cursor_visible;
+  have_frame_ = true;
+  if (Tty::TakeResized()) {
+    HandleResize();
+  } else {
+    Draw();
+  }
+  std::string leave = LeaveSequence();
+  if (leave != leave_bytes_) {
+    leave_bytes_ = std::move(leave);
+    tty_->SetLeaveBytes(leave_bytes_);
+  }
+}
+
+void TerminalDevice::Draw() {
+  if (too_small_ || !have_frame_) return;
+  out_.clear();
+  renderer_.Render(Frame{frame_.cells, frame_.dac, frame_.palette, frame_.cursor_column,
+                         frame_.cursor_row, frame_.cursor_visible},
+                   out_);
+  WriteAll(out_);
+}
+
+void TerminalDevice::HandleResize() {
+  size_ = QueryTerminalSize(kOutputFd).value_or(size_);
+  too_small_ = size_.columns < kScreenColumns || size_.rows < kScreenRows;
+  renderer_.Invalidate();
+  if (too_small_) {
+    ShowTooSmallNotice();
+  } else {
+    // Terminals rewrap their lines on a resize: paint everything afresh.
+    out_ = "\x1b[0m\x1b[H\x1b[2J";
+    if (have_frame_) {
+      renderer_.Render(Frame{frame_.cells, frame_.dac, frame_.palette, frame_.cursor_column,
+                             frame_.cursor_row, frame_.cursor_visible},
+                       out_);
+    }
+    WriteAll(out_);
+  }
+  leave_bytes_ = LeaveSequence();
+  tty_->SetLeaveBytes(leave_bytes_);
+}
+
+void TerminalDevice::ShowTooSmallNotice() {
+  std::string notice = "Please make the terminal at least " +
+                       SizeText(kScreenColumns, kScreenRows) + " characters (now " +
+                       SizeText(size_.columns, size_.rows) + ").";
+  notice.resize(std::min(notice.size(), static_cast<std::size_t>(size_.columns)));
+  WriteAll("\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + notice);
+}
+
+std::optional<KeyEvent> TerminalDevice::WaitForKey(std::optional<TimeMs> deadline) {
+  for (;;) {
+    if (Tty::TakeResized()) HandleResize();
+    if (Tty::TakeInterrupt()) return KeyEvent{0, 0, true};
+    decoder_.Advance(Now());
+    HandleReplies();
+    if (auto key = decoder_.NextKey()) return key;
+    if (input_closed_) {
+      // The terminal is gone: nobody is left to type.
+      throw ProgramExit{1};
+    }
+    const TimeMs now = Now();
+    if (deadline && now >= *deadline) return std::nullopt;
+    TimeMs timeout = deadline ? *deadline - now : -1;
+    if (const auto held = decoder_.Deadline()) {
+      const TimeMs until_held = std::max<TimeMs>(0, *held - now);
+      timeout = timeout < 0 ? until_held : std::min(timeout, until_held);
+    }
+    ReadInput(static_cast<int>(timeout));
+  }
+}
+
+void TerminalDevice::ReadInput(int timeout_ms) {
+  pollfd fd{kInputFd, POLLIN, 0};
+  const int ready = poll(&fd, 1, timeout_ms);
+  if (ready <= 0) return;  // timeout, or a signal to look at
+  char buffer[4096];
+  const ssize_t n = read(kInputFd, buffer, sizeof buffer);
+  if (n > 0) {
+    decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), Now());
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    input_closed_ = true;
+  }
+}
+
+void TerminalDevice::HandleReplies() {
+  while (const auto reply = decoder_.NextReply()) {
+    if (reply->kind == TerminalReplyKind::kDeviceAttributes) attributes_answered_ = true;
+    if (reply->kind == TerminalReplyKind::kKittyKeyboardFlags && !kitty_pushed_) {
+      WriteAll(kKittyPush);
+      kitty_pushed_ = true;
+      tty_->SetResumeBytes(std::string(kEnterModes) + std::string(kKittyPush));
+      leave_bytes_ = LeaveSequence();
+      tty_->SetLeaveBytes(leave_bytes_);
     }
   }
-  std::snprintf(sgr, sizeof sgr, "\x1b[0m\x1b[%d;%dH", frame.cursor_row, frame.cursor_column);
-  out += sgr;
-  if (frame.cursor_visible) out += "\x1b[?25h";
-  WriteAll(out);
 }
 
 TimeMs TerminalDevice::Now() {
@@ -62,38 +275,17 @@ TimeMs TerminalDevice::Now() {
   return static_cast<TimeMs>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-void TerminalDevice::Beep() { WriteAll("\a"); }
+void TerminalDevice::Beep() {
+  WriteAll("\a");
+}
 
-std::optional<KeyEvent> TerminalDevice::WaitForKey(std::optional<TimeMs> deadline) {
-  for (;;) {
-    if (!input_.empty()) {
-      const auto c = static_cast<unsigned char>(input_[0]);
-      if (c == 0x1b && input_.size() >= 3 && input_[1] == '[') {
-        const char final_byte = input_[2];
-        input_.erase(0, 3);
-        if (final_byte == 'A') return KeyEvent{72, 0xE0};
-        if (final_byte == 'B') return KeyEvent{80, 0xE0};
-        continue;
-      }
-      input_.erase(0, 1);
-      if (c == 3) return KeyEvent{0, 0, true};
-      if (c == '\r') return KeyEvent{28, 13};
-      if (c == 0x7F) return KeyEvent{14, 8};
-      if (c == 0x1b) return KeyEvent{1, 27};
-      return KeyEvent{0, c};
-    }
-    int timeout = -1;
-    if (deadline) {
-      const TimeMs left = *deadline - Now();
-      if (left <= 0) return std::nullopt;
-      timeout = static_cast<int>(left);
-    }
-    pollfd fd{0, POLLIN, 0};
-    if (poll(&fd, 1, timeout) > 0) {
-      char buffer[256];
-      const ssize_t n = read(0, buffer, sizeof buffer);
-      if (n > 0) input_.append(buffer, static_cast<std::size_t>(n));
-    }
+void TerminalDevice::WriteAll(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(kOutputFd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone; nothing to show it on
+    done += static_cast<std::size_t>(n);
   }
 }
 

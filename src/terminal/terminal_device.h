@@ -1,16 +1,34 @@
-// The Linux terminal as the console's display and keyboard.
+// The Linux terminal as the console's display and keyboard: frames go out
+// through the renderer at the terminal's colour depth in its top-left 80 x 25
+// cells, keys come in through the key decoder, and the terminal is left as
+// it was found (modes, cursor, colours) with the last screen still showing.
 #pragma once
 
+#include <optional>
 #include <string>
-#include <termios.h>
 
 #include "console/device.h"
+#include "terminal/key_decoder.h"
+#include "terminal/renderer.h"
+#include "terminal/tty.h"
 
 namespace korvane {
 
+// Thrown by the constructor when the program cannot run here; `message` is
+// the one line for stderr.
+struct StartupRefused {
+  std::string message;
+};
+
+// A terminal that does not answer our device-attributes query within this
+// long speaks no protocol beyond the legacy one.
+inline constexpr TimeMs kStartupReplyTimeoutMs = 300;
+
+// The colour depth the terminal's environment announces.
+ColorMode ColorModeFor(const char* term, const char* colorterm, const char* term_program);
+
 class TerminalDevice : public Device {
  public:
-  // Refuses (throws StartupRefused) when stdin/stdout are not a terminal.
   TerminalDevice();
   ~TerminalDevice() override;
   TerminalDevice(const TerminalDevice&) = delete;
@@ -22,14 +40,38 @@ class TerminalDevice : public Device {
   void Beep() override;
 
  private:
-  void WriteAll(const std::string& bytes);
+  struct StoredFrame {
+    CellGrid cells{};
+    DacTable dac{};
+    AttributePalette palette{};
+    int cursor_column = 1;
+    int cursor_row = 1;
+    bool cursor_visible = true;
+  };
 
-  termios saved_{};
-  std::string input_;
-};
+  // Reads what the terminal sent, waiting at most `timeout_ms` (-1: until
+  // something comes).
+  void ReadInput(int timeout_ms);
+  void HandleReplies();
+  void HandleResize();
+  void Draw();
+  void ShowTooSmallNotice();
+  std::string LeaveSequence() const;
+  void WriteAll(std::string_view bytes);
 
-struct StartupRefused {
-  std::string message;
+  ColorMode mode_;
+  std::optional<Tty> tty_;
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  StoredFrame frame_;
+  bool have_frame_ = false;
+  TerminalSize size_;
+  bool too_small_ = false;
+  bool kitty_pushed_ = false;
+  bool attributes_answered_ = false;
+  bool input_closed_ = false;
+  std::string out_;
+  std::string leave_bytes_;
 };
 
 }  // namespace korvane

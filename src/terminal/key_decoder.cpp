@@ -1,0 +1,672 @@
+#include "terminal/key_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "terminal/cp437.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr char kEsc = 0x1B;
+
+enum class Key : std::uint8_t {
+  kEsc,
+  kEnter,
+  kTab,
+  kBackspace,
+  kUp,
+  kDown,
+  kRight,
+  kLeft,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kInsert,
+  kDelete,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  // The keypad with NumLock on (digits, point) and its operator keys.
+  kKp0,
+  kKp1,
+  kKp2,
+  kKp3,
+  kKp4,
+  kKp5,
+  kKp6,
+  kKp7,
+  kKp8,
+  kKp9,
+  kKpPoint,
+  kKpEnter,
+  kKpSlash,
+  kKpStar,
+  kKpMinus,
+  kKpPlus,
+  // The keypad with NumLock off, where the terminal tells it from the grey keys.
+  kKpHome,
+  kKpUp,
+  kKpPageUp,
+  kKpLeft,
+  kKpBegin,
+  kKpRight,
+  kKpEnd,
+  kKpDown,
+  kKpPageDown,
+  kKpInsert,
+  kKpDelete,
+};
+
+struct Modifiers {
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;
+};
+
+// xterm and kitty encode modifiers as 1 + bits: shift 1, alt 2, ctrl 4.
+Modifiers FromParameter(int parameter) {
+  const int bits = parameter > 1 ? parameter - 1 : 0;
+  return Modifiers{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+}
+
+// The key words (scan code high, character code low) the extended keyboard
+// read gives for each key, alone and with Shift, Ctrl or Alt. kSame: the
+// combination reads as the key alone.
+constexpr std::uint16_t kSame = 0xFFFF;
+struct KeyWords {
+  Key key;
+  std::uint16_t plain, shift, ctrl, alt;
+};
+constexpr KeyWords kKeyWords[] = {
+    {Key::kEsc, 0x011B, kSame, kSame, 0x0100},
+    {Key::kEnter, 0x1C0D, kSame, 0x1C0A, 0x1C00},
+    {Key::kTab, 0x0F09, 0x0F00, 0x9400, 0xA500},
+    {Key::kBackspace, 0x0E08, kSame, 0x0E7F, 0x0E00},
+    {Key::kUp, 0x48E0, kSame, 0x8DE0, 0x9800},
+    {Key::kDown, 0x50E0, kSame, 0x91E0, 0xA000},
+    {Key::kRight, 0x4DE0, kSame, 0x74E0, 0x9D00},
+    {Key::kLeft, 0x4BE0, kSame, 0x73E0, 0x9B00},
+    {Key::kHome, 0x47E0, kSame, 0x77E0, 0x9700},
+    {Key::kEnd, 0x4FE0, kSame, 0x75E0, 0x9F00},
+    {Key::kPageUp, 0x49E0, kSame, 0x84E0, 0x9900},
+    {Key::kPageDown, 0x51E0, kSame, 0x76E0, 0xA100},
+    {Key::kInsert, 0x52E0, kSame, 0x92E0, 0xA200},
+    {Key::kDelete, 0x53E0, kSame, 0x93E0, 0xA300},
+    {Key::kF1, 0x3B00, 0x5400, 0x5E00, 0x6800},
+    {Key::kF2, 0x3C00, 0x5500, 0x5F00, 0x6900},
+    {Key::kF3, 0x3D00, 0x5600, 0x6000, 0x6A00},
+    {Key::kF4, 0x3E00, 0x5700, 0x6100, 0x6B00},
+    {Key::kF5, 0x3F00, 0x5800, 0x6200, 0x6C00},
+    {Key::kF6, 0x4000, 0x5900, 0x6300, 0x6D00},
+    {Key::kF7, 0x4100, 0x5A00, 0x6400, 0x6E00},
+    {Key::kF8, 0x4200, 0x5B00, 0x6500, 0x6F00},
+    {Key::kF9, 0x4300, 0x5C00, 0x6600, 0x7000},
+    {Key::kF10, 0x4400, 0x5D00, 0x6700, 0x7100},
+    {Key::kF11, 0x8500, 0x8700, 0x8900, 0x8B00},
+    {Key::kF12, 0x8600, 0x8800, 0x8A00, 0x8C00},
+    {Key::kKp0, 0x5230, kSame, kSame, kSame},
+    {Key::kKp1, 0x4F31, kSame, kSame, kSame},
+    {Key::kKp2, 0x5032, kSame, kSame, kSame},
+    {Key::kKp3, 0x5133, kSame, kSame, kSame},
+    {Key::kKp4, 0x4B34, kSame, kSame, kSame},
+    {Key::kKp5, 0x4C35, kSame, kSame, kSame},
+    {Key::kKp6, 0x4D36, kSame, kSame, kSame},
+    {Key::kKp7, 0x4737, kSame, kSame, kSame},
+    {Key::kKp8, 0x4838, kSame, kSame, kSame},
+    {Key::kKp9, 0x4939, kSame, kSame, kSame},
+    {Key::kKpPoint, 0x532E, kSame, kSame, kSame},
+    {Key::kKpEnter, 0xE00D, kSame, 0xE00A, 0xA600},
+    {Key::kKpSlash, 0xE02F, kSame, 0x9500, 0xA400},
+    {Key::kKpStar, 0x372A, kSame, 0x9600, 0x3700},
+    {Key::kKpMinus, 0x4A2D, kSame, 0x8E00, 0x4A00},
+    {Key::kKpPlus, 0x4E2B, kSame, 0x9000, 0x4E00},
+    {Key::kKpHome, 0x4700, kSame, 0x7700, kSame},
+    {Key::kKpUp, 0x4800, kSame, 0x8D00, kSame},
+    {Key::kKpPageUp, 0x4900, kSame, 0x8400, kSame},
+    {Key::kKpLeft, 0x4B00, kSame, 0x7300, kSame},
+    {Key::kKpBegin, 0x4C00, kSame, 0x8F00, kSame},
+    {Key::kKpRight, 0x4D00, kSame, 0x7400, kSame},
+    {Key::kKpEnd, 0x4F00, kSame, 0x7500, kSame},
+    {Key::kKpDown, 0x5000, kSame, 0x9100, kSame},
+    {Key::kKpPageDown, 0x5100, kSame, 0x7600, kSame},
+    {Key::kKpInsert, 0x5200, kSame, 0x9200, kSame},
+    {Key::kKpDelete, 0x5300, kSame, 0x9300, kSame},
+};
+
+// What terminals send. kCsi finals with a number are CSI number ~ (or the
+// rxvt finals $ ^ @); the others take no number.
+enum class Introducer : std::uint8_t { kCsi, kSs3 };
+struct Sequence {
+  Introducer introducer;
+  char final_byte;
+  int number;  // 0: none
+  Key key;
+};
+constexpr Sequence kSequences[] = {
+    // Cursor keys: CSI when normal, SS3 in cursor-key application mode.
+    {Introducer::kCsi, 'A', 0, Key::kUp},
+    {Introducer::kCsi, 'B', 0, Key::kDown},
+    {Introducer::kCsi, 'C', 0, Key::kRight},
+    {Introducer::kCsi, 'D', 0, Key::kLeft},
+    {Introducer::kCsi, 'H', 0, Key::kHome},
+    {Introducer::kCsi, 'F', 0, Key::kEnd},
+    {Introducer::kCsi, 'E', 0, Key::kKpBegin},
+    {Introducer::kCsi, 'G', 0, Key::kKpBegin},  // PuTTY's keypad 5
+    {Introducer::kSs3, 'A', 0, Key::kUp},
+    {Introducer::kSs3, 'B', 0, Key::kDown},
+    {Introducer::kSs3, 'C', 0, Key::kRight},
+    {Introducer::kSs3, 'D', 0, Key::kLeft},
+    {Introducer::kSs3, 'H', 0, Key::kHome},
+    {Introducer::kSs3, 'F', 0, Key::kEnd},
+    {Introducer::kSs3, 'E', 0, Key::kKpBegin},
+    // F1..F4: SS3 from xterm, CSI with a modifier from xterm and kitty.
+    {Introducer::kSs3, 'P', 0, Key::kF1},
+    {Introducer::kSs3, 'Q', 0, Key::kF2},
+    {Introducer::kSs3, 'R', 0, Key::kF3},
+    {Introducer::kSs3, 'S', 0, Key::kF4},
+    {Introducer::kCsi, 'P', 0, Key::kF1},
+    {Introducer::kCsi, 'Q', 0, Key::kF2},
+    {Introducer::kCsi, 'R', 0, Key::kF3},
+    {Introducer::kCsi, 'S', 0, Key::kF4},
+    // The keypad in application mode.
+    {Introducer::kSs3, 'p', 0, Key::kKp0},
+    {Introducer::kSs3, 'q', 0, Key::kKp1},
+    {Introducer::kSs3, 'r', 0, Key::kKp2},
+    {Introducer::kSs3, 's', 0, Key::kKp3},
+    {Introducer::kSs3, 't', 0, Key::kKp4},
+    {Introducer::kSs3, 'u', 0, Key::kKp5},
+    {Introducer::kSs3, 'v', 0, Key::kKp6},
+    {Introducer::kSs3, 'w', 0, Key::kKp7},
+    {Introducer::kSs3, 'x', 0, Key::kKp8},
+    {Introducer::kSs3, 'y', 0, Key::kKp9},
+    {Introducer::kSs3, 'n', 0, Key::kKpPoint},
+    {Introducer::kSs3, 'M', 0, Key::kKpEnter},
+    {Introducer::kSs3, 'o', 0, Key::kKpSlash},
+    {Introducer::kSs3, 'j', 0, Key::kKpStar},
+    {Introducer::kSs3, 'm', 0, Key::kKpMinus},
+    {Introducer::kSs3, 'k', 0, Key::kKpPlus},
+    {Introducer::kSs3, 'l', 0, Key::kKpPlus},  // the VT keypad's comma sits where + is
+    // CSI number ~: the editing keys (1/4 and 7/8 are Home/End on the Linux
+    // console and rxvt) and the function keys.
+    {Introducer::kCsi, '~', 1, Key::kHome},
+    {Introducer::kCsi, '~', 2, Key::kInsert},
+    {Introducer::kCsi, '~', 3, Key::kDelete},
+    {Introducer::kCsi, '~', 4, Key::kEnd},
+    {Introducer::kCsi, '~', 5, Key::kPageUp},
+    {Introducer::kCsi, '~', 6, Key::kPageDown},
+    {Introducer::kCsi, '~', 7, Key::kHome},
+    {Introducer::kCsi, '~', 8, Key::kEnd},
+    {Introducer::kCsi, '~', 11, Key::kF1},
+    {Introducer::kCsi, '~', 12, Key::kF2},
+    {Introducer::kCsi, '~', 13, Key::kF3},
+    {Introducer::kCsi, '~', 14, Key::kF4},
+    {Introducer::kCsi, '~', 15, Key::kF5},
+    {Introducer::kCsi, '~', 17, Key::kF6},
+    {Introducer::kCsi, '~', 18, Key::kF7},
+    {Introducer::kCsi, '~', 19, Key::kF8},
+    {Introducer::kCsi, '~', 20, Key::kF9},
+    {Introducer::kCsi, '~', 21, Key::kF10},
+    {Introducer::kCsi, '~', 23, Key::kF11},
+    {Introducer::kCsi, '~', 24, Key::kF12},
+};
+
+// The Linux console's own forms: CSI [ A..E for F1..F5, and its application
+// keypad's top row and plus key.
+constexpr Key kLinuxFunctionKeys[] = {Key::kF1, Key::kF2, Key::kF3, Key::kF4, Key::kF5};
+struct LinuxKeypadKey {
+  char final_byte;
+  Key key;
+};
+constexpr LinuxKeypadKey kLinuxKeypad[] = {
+    {'Q', Key::kKpSlash}, {'R', Key::kKpStar}, {'S', Key::kKpMinus}, {'l', Key::kKpPlus}};
+
+// The kitty protocol's numbers for the keys that are not text.
+struct KittyKey {
+  int code;
+  Key key;
+};
+constexpr KittyKey kKittyKeys[] = {
+    {27, Key::kEsc},         {13, Key::kEnter},       {9, Key::kTab},
+    {127, Key::kBackspace},  {8, Key::kBackspace},    {57399, Key::kKp0},
+    {57400, Key::kKp1},      {57401, Key::kKp2},      {57402, Key::kKp3},
+    {57403, Key::kKp4},      {57404, Key::kKp5},      {57405, Key::kKp6},
+    {57406, Key::kKp7},      {57407, Key::kKp8},      {57408, Key::kKp9},
+    {57409, Key::kKpPoint},  {57410, Key::kKpSlash},  {57411, Key::kKpStar},
+    {57412, Key::kKpMinus},  {57413, Key::kKpPlus},   {57414, Key::kKpEnter},
+    {57417, Key::kKpLeft},   {57418, Key::kKpRight},  {57419, Key::kKpUp},
+    {57420, Key::kKpDown},   {57421, Key::kKpPageUp}, {57422, Key::kKpPageDown},
+    {57423, Key::kKpHome},   {57424, Key::kKpEnd},    {57425, Key::kKpInsert},
+    {57426, Key::kKpDelete}, {57427, Key::kKpBegin},
+};
+
+// Scan codes of the US layout's character keys, by the character they
+// produce unshifted and shifted.
+constexpr std::array<std::uint8_t, 128> MakeAsciiScanCodes() {
+  std::array<std::uint8_t, 128> scan{};
+  struct Row {
+    const char* plain;
+    const char* shifted;
+    std::uint8_t first_scan;
+  };
+  constexpr Row rows[] = {
+      {"1234567890-=", "!@#$%^&*()_+", 0x02},
+      {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
+      {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
+      {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
+  };
+  for (const Row& row : rows) {
+    for (int i = 0; row.plain[i] != 0; ++i) {
+      scan[static_cast<std::size_t>(row.plain[i])] = static_cast<std::uint8_t>(row.first_scan + i);
+      scan[static_cast<std::size_t>(row.shifted[i])] =
+          static_cast<std::uint8_t>(row.first_scan + i);
+    }
+  }
+  scan[' '] = 0x39;
+  return scan;
+}
+constexpr std::array<std::uint8_t, 128> kAsciiScan = MakeAsciiScanCodes();
+
+// Ctrl with the punctuation keys that have a control code on the PC.
+struct CtrlPunctuation {
+  char ch;
+  std::uint16_t word;
+};
+constexpr CtrlPunctuation kCtrlPunctuation[] = {
+    {'[', 0x1A1B}, {'{', 0x1A1B}, {']', 0x1B1D}, {'}', 0x1B1D}, {'\\', 0x2B1C},
+    {'|', 0x2B1C}, {'-', 0x0C1F}, {'_', 0x0C1F}, {'6', 0x071E}, {'^', 0x071E},
+    {'2', 0x0300}, {'@', 0x0300}, {' ', 0x0300},
+};
+
+// Alt with the digit row reads as scan codes of their own.
+constexpr std::uint8_t AltDigitRowScan(char c) {
+  if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(0x78 + (c - '1'));
+  if (c == '0') return 0x81;
+  if (c == '-') return 0x82;
+  if (c == '=') return 0x83;
+  return 0;
+}
+
+KeyEvent FromWord(std::uint16_t word) {
+  return KeyEvent{static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word & 0xFF)};
+}
+
+std::optional<KeyEvent> KeyFor(Key key, Modifiers mods) {
+  for (const KeyWords& entry : kKeyWords) {
+    if (entry.key != key) continue;
+    std::uint16_t word = kSame;
+    if (mods.alt)
+      word = entry.alt;
+    else if (mods.ctrl)
+      word = entry.ctrl;
+    else if (mods.shift)
+      word = entry.shift;
+    return FromWord(word == kSame ? entry.plain : word);
+  }
+  return std::nullopt;
+}
+
+// A character key. Ctrl+C is Ctrl+Break.
+std::optional<KeyEvent> KeyForText(char32_t c, Modifiers mods) {
+  if (c >= 0x80) {
+    const auto code = UnicodeToCp437(c);
+    if (!code) return std::nullopt;
+    return KeyEvent{0, *code};
+  }
+  if (c < 0x20 || c == 0x7F) return std::nullopt;
+  const char ascii = static_cast<char>(c);
+  const std::uint8_t scan = kAsciiScan[static_cast<std::size_t>(ascii)];
+  const bool letter = (ascii >= 'a' && ascii <= 'z') || (ascii >= 'A' && ascii <= 'Z');
+  const char lower = letter ? static_cast<char>(ascii | 0x20) : ascii;
+  if (mods.ctrl) {
+    if (letter) {
+      if (lower == 'c') return KeyEvent{0, 0, true};
+      return KeyEvent{scan, static_cast<std::uint8_t>(lower - 'a' + 1)};
+    }
+    for (const CtrlPunctuation& entry : kCtrlPunctuation) {
+      if (entry.ch == ascii) return FromWord(entry.word);
+    }
+  }
+  if (mods.alt) {
+    if (ascii == ' ') return KeyEvent{0x39, ' '};
+    if (const std::uint8_t digit_row = AltDigitRowScan(ascii)) return KeyEvent{digit_row, 0};
+    if (scan != 0) return KeyEvent{scan, 0};
+  }
+  char shown = ascii;
+  if (letter && mods.shift) shown = static_cast<char>(lower & ~0x20);
+  return KeyEvent{scan, static_cast<std::uint8_t>(shown)};
+}
+
+// The C0 control bytes a terminal sends for Ctrl+key and a few named keys.
+std::optional<KeyEvent> KeyForControlByte(unsigned char byte, Modifiers mods) {
+  switch (byte) {
+    case 0x08:
+    case 0x7F:
+      return KeyFor(Key::kBackspace, mods);
+    case 0x09:
+      return KeyFor(Key::kTab, mods);
+    case 0x0D:
+      return KeyFor(Key::kEnter, mods);
+    case 0x1B:
+      return KeyFor(Key::kEsc, mods);
+    case 0x00:
+      mods.ctrl = true;
+      return KeyForText('@', mods);
+    case 0x1C:
+    case 0x1D:
+    case 0x1E:
+    case 0x1F:
+      mods.ctrl = true;
+      return KeyForText(static_cast<char32_t>("\\]^_"[byte - 0x1C]), mods);
+    default:
+      mods.ctrl = true;
+      return KeyForText(static_cast<char32_t>('a' + byte - 1), mods);
+  }
+}
+
+std::optional<KeyEvent> KeyForKittyCode(int code, Modifiers mods) {
+  for (const KittyKey& entry : kKittyKeys) {
+    if (entry.code == code) return KeyFor(entry.key, mods);
+  }
+  if (code >= 0x20 && code < 0x110000 && code != 0x7F && (code < 0xE000 || code > 0xF8FF)) {
+    return KeyForText(static_cast<char32_t>(code), mods);
+  }
+  return std::nullopt;  // lock keys, lone modifiers, media keys
+}
+
+std::optional<KeyEvent> LookUpSequence(Introducer introducer, char final_byte, int number,
+                                       Modifiers mods) {
+  for (const Sequence& entry : kSequences) {
+    if (entry.introducer == introducer && entry.final_byte == final_byte &&
+        entry.number == number) {
+      return KeyFor(entry.key, mods);
+    }
+  }
+  return std::nullopt;
+}
+
+// The parameters of a CSI sequence: ';' separates them, ':' their parts.
+struct Parameters {
+  std::vector<std::vector<int>> values;
+  int At(std::size_t index, std::size_t part, int fallback) const {
+    if (index >= values.size() || part >= values[index].size()) return fallback;
+    return values[index][part] < 0 ? fallback : values[index][part];
+  }
+};
+
+Parameters ParseParameters(std::string_view text) {
+  Parameters parameters;
+  parameters.values.emplace_back(1, -1);
+  for (char c : text) {
+    if (c == ';') {
+      parameters.values.emplace_back(1, -1);
+    } else if (c == ':') {
+      parameters.values.back().push_back(-1);
+    } else if (c >= '0' && c <= '9') {
+      int& value = parameters.values.back().back();
+      value = std::min((value < 0 ? 0 : value) * 10 + (c - '0'), 10'000'000);
+    }
+  }
+  return parameters;
+}
+
+// Length of the UTF-8 sequence a lead byte starts: 0 for a byte that
+// cannot start one.
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// Decodes one UTF-8 character; nothing for a malformed one.
+std::optional<char32_t> DecodeUtf8(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  const std::size_t length = bytes.size();
+  if (length == 1) return lead;
+  char32_t c = length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(bytes[i]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (next & 0x3F);
+  }
+  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kMinimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  return c;
+}
+
+// What one step of decoding found at the front of the held bytes.
+struct Step {
+  std::size_t consumed = 0;  // 0: incomplete, wait for more
+  std::optional<KeyEvent> key;
+  std::optional<TerminalReply> reply;
+};
+
+class StepDecoder {
+ public:
+  StepDecoder(std::string_view held, bool flush, const KeyDecoderOptions& options)
+      : s_(held), flush_(flush), options_(options) {}
+
+  Step Run() {
+    const auto byte = static_cast<unsigned char>(s_[0]);
+    if (byte == kEsc) return Escape(s_, Modifiers{});
+    if (byte < 0x20 || byte == 0x7F) return Step{1, KeyForControlByte(byte, Modifiers{}), {}};
+    return Text(s_, Modifiers{}, 0);
+  }
+
+ private:
+  Step Text(std::string_view s, Modifiers mods, std::size_t prefix) {
+    const std::size_t length = Utf8Length(static_cast<unsigned char>(s[0]));
+    if (length == 0) return Step{prefix + 1, {}, {}};  // a stray byte
+    if (s.size() < length) return Incomplete(prefix + s.size());
+    const auto c = DecodeUtf8(s.substr(0, length));
+    if (!c) return Step{prefix + 1, {}, {}};
+    if (*c >= 0x80) mods = Modifiers{};  // Alt with a character the US layout lacks
+    return Step{prefix + length, KeyForText(*c, mods), {}};
+  }
+
+  Step Incomplete(std::size_t held) {
+    // Once the timeout has passed, an unfinished sequence is dropped.
+    return Step{flush_ ? held : 0, {}, {}};
+  }
+
+  // ESC starts a sequence, or is Alt with the next key, or is the Esc key.
+  Step Escape(std::string_view s, Modifiers mods) {
+    if (s.size() == 1) return flush_ ? Step{1, KeyFor(Key::kEsc, mods), {}} : Step{};
+    const char next = s[1];
+    if (next == '[' || next == 'O') {
+      Step step = next == '[' ? Csi(s.substr(2), mods) : Ss3(s.substr(2), mods);
+      if (step.consumed > 0) {
+        step.consumed += 2;
+        return step;
+      }
+      // Nothing more came: it was Alt+[ or Alt+O after all.
+      if (flush_)
+        return Step{2, KeyForText(static_cast<char32_t>(next), Modifiers{false, true, false}), {}};
+      return Step{};
+    }
+    if (next == kEsc) {
+      // ESC ESC [ A is how rxvt sends Alt with a sequence; ESC ESC otherwise
+      // is Esc typed twice.
+      if (!mods.alt && s.size() >= 3 && (s[2] == '[' || s[2] == 'O')) {
+        Step step = Escape(s.substr(1), Modifiers{false, true, false});
+        if (step.consumed > 0) step.consumed += 1;
+        return step;
+      }
+      if (!mods.alt && s.size() == 2 && !flush_) return Step{};
+      return Step{1, KeyFor(Key::kEsc, mods), {}};
+    }
+    mods.alt = true;
+    const auto byte = static_cast<unsigned char>(next);
+    if (byte < 0x20 || byte == 0x7F) return Step{2, KeyForControlByte(byte, mods), {}};
+    return Text(s.substr(1), mods, 1);
+  }
+
+  // After ESC [.
+  Step Csi(std::string_view s, Modifiers alt) {
+    if (s.empty()) return Step{};
+    if (s[0] == '[') {
+      if (s.size() < 2) return Step{};
+      if (s[1] >= 'A' && s[1] <= 'E')
+        return Step{2, KeyFor(kLinuxFunctionKeys[s[1] - 'A'], alt), {}};
+      return Step{2, {}, {}};
+    }
+    std::size_t i = 0;
+    char prefix = 0;
+    if (s[0] >= 0x3C && s[0] <= 0x3F) prefix = s[i++];
+    for (; i < s.size(); ++i) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (i >= KeyDecoder::kMaxSequenceBytes) return Step{i, {}, {}};
+      if (c >= 0x30 && c <= 0x3F) continue;
+      // rxvt ends modified editing keys with $ (Shift).
+      if (c == '$' || (c >= 0x40 && c <= 0x7E)) {
+        return Dispatch(prefix, ParseParameters(s.substr(prefix ? 1 : 0, i - (prefix ? 1 : 0))),
+                        static_cast<char>(c), alt, i + 1);
+      }
+      if (c >= 0x20 && c <= 0x2F) continue;
+      return Step{i, {}, {}};  // broken off by a byte that cannot be in it: junk
+    }
+    return Incomplete(s.size());
+  }
+
+  Step Dispatch(char prefix, const Parameters& p, char final_byte, Modifiers alt,
+                std::size_t consumed) {
+    Step step{consumed, {}, {}};
+    if (prefix == '?') {
+      if (final_byte == 'c')
+        step.reply = TerminalReply{TerminalReplyKind::kDeviceAttributes, p.At(0, 0, 0)};
+      if (final_byte == 'u')
+        step.reply = TerminalReply{TerminalReplyKind::kKittyKeyboardFlags, p.At(0, 0, 0)};
+      return step;
+    }
+    if (prefix != 0) return step;  // secondary attributes and the like
+    Modifiers mods = FromParameter(p.At(1, 0, 1));
+    mods.alt = mods.alt || alt.alt;
+    if (final_byte == 'u') {
+      if (p.At(1, 1, 1) == 3) return step;  // a key release
+      step.key = KeyForKittyCode(p.At(0, 0, 0), mods);
+      return step;
+    }
+    if (final_byte == '~' && p.At(0, 0, 0) == 27 && p.values.size() >= 3) {
+      // xterm's modifyOtherKeys form: CSI 27 ; modifiers ; code ~
+      step.key = KeyForKittyCode(p.At(2, 0, 0), mods);
+      return step;
+    }
+    if (final_byte == '$' || final_byte == '^' || final_byte == '@') {
+      Modifiers rxvt = alt;
+      rxvt.shift = final_byte != '^';
+      rxvt.ctrl = final_byte != '$';
+      step.key = LookUpSequence(Introducer::kCsi, '~', p.At(0, 0, 0), rxvt);
+      return step;
+    }
+    if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt's Shift+cursor keys
+      step.key = LookUpSequence(Introducer::kCsi, static_cast<char>(final_byte - 0x20), 0,
+                                Modifiers{true, alt.alt, false});
+      return step;
+    }
+    if (final_byte == 'Z') {
+      step.key = KeyFor(Key::kTab, Modifiers{true, mods.alt, mods.ctrl});
+      return step;
+    }
+    const int number = final_byte == '~' ? p.At(0, 0, 0) : 0;
+    step.key = LookUpSequence(Introducer::kCsi, final_byte, number, mods);
+    return step;
+  }
+
+  // After ESC O. Some terminals put a modifier digit before the final byte.
+  Step Ss3(std::string_view s, Modifiers alt) {
+    std::size_t i = 0;
+    int modifier = 1;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i < 3) modifier = s[i++] - '0';
+    if (i >= s.size()) return Incomplete(s.size());
+    const char final_byte = s[i];
+    Modifiers mods = FromParameter(modifier);
+    mods.alt = mods.alt || alt.alt;
+    Step step{i + 1, {}, {}};
+    if (options_.linux_console) {
+      for (const LinuxKeypadKey& entry : kLinuxKeypad) {
+        if (entry.final_byte == final_byte) {
+          step.key = KeyFor(entry.key, mods);
+          return step;
+        }
+      }
+      if (final_byte == 'P') return step;  // NumLock
+    }
+    if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt's Ctrl+cursor keys
+      step.key = LookUpSequence(Introducer::kSs3, static_cast<char>(final_byte - 0x20), 0,
+                                Modifiers{false, mods.alt, true});
+      return step;
+    }
+    if (static_cast<unsigned char>(final_byte) < 0x40 ||
+        static_cast<unsigned char>(final_byte) > 0x7E) {
+      return Step{i, {}, {}};
+    }
+    step.key = LookUpSequence(Introducer::kSs3, final_byte, 0, mods);
+    return step;
+  }
+
+  std::string_view s_;
+  bool flush_;
+  const KeyDecoderOptions& options_;
+};
+
+}  // namespace
+
+void KeyDecoder::Feed(std::string_view bytes, TimeMs now_ms) {
+  if (bytes.empty()) return;
+  // Held bytes that have waited past the timeout resolve before the new ones.
+  Advance(now_ms);
+  held_.append(bytes);
+  last_byte_ms_ = now_ms;
+  Decode(false);
+}
+
+void KeyDecoder::Advance(TimeMs now_ms) {
+  if (!held_.empty() && now_ms - last_byte_ms_ >= kLoneEscTimeoutMs) Decode(true);
+}
+
+std::optional<TimeMs> KeyDecoder::Deadline() const {
+  if (held_.empty()) return std::nullopt;
+  return last_byte_ms_ + kLoneEscTimeoutMs;
+}
+
+void KeyDecoder::Decode(bool flush) {
+  std::size_t at = 0;
+  while (at < held_.size()) {
+    const Step step = StepDecoder(std::string_view(held_).substr(at), flush, options_).Run();
+    if (step.consumed == 0) break;
+    at += step.consumed;
+    if (step.key) keys_.push_back(*step.key);
+    if (step.reply) replies_.push_back(*step.reply);
+  }
+  held_.erase(0, at);
+}
+
+std::optional<KeyEvent> KeyDecoder::NextKey() {
+  if (keys_.empty()) return std::nullopt;
+  const KeyEvent key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+std::optional<TerminalReply> KeyDecoder::NextReply() {
+  if (replies_.empty()) return std::nullopt;
+  const TerminalReply reply = replies_.front();
+  replies_.pop_front();
+  return reply;
+}
+
+}  // namespace korvane

@@ -1,0 +1,51 @@
+// The terminal line itself: its size, raw mode, and the signal handlers that
+// give the terminal back on every way out the program does not see coming
+// (SIGTERM, SIGHUP, SIGQUIT, fatal signals) and around a suspend (SIGTSTP /
+// SIGCONT). The handlers only write prepared bytes, set termios and set flags.
+#pragma once
+
+#include <termios.h>
+
+#include <optional>
+#include <string_view>
+
+namespace korvane {
+
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+};
+
+// The size of the terminal on `fd`; nothing when it does not say.
+std::optional<TerminalSize> QueryTerminalSize(int fd);
+
+class Tty {
+ public:
+  // Saves the modes of the terminal on `input_fd`, switches it to raw mode
+  // (no echo, no line editing, no signals from keys, 8 bit, no output
+  // processing) and installs the signal handlers. One at a time.
+  Tty(int input_fd, int output_fd);
+  // Restores the saved modes and the signal handlers found.
+  ~Tty();
+  Tty(const Tty&) = delete;
+  Tty& operator=(const Tty&) = delete;
+
+  // What a signal that ends or suspends the program writes before the saved
+  // modes come back (at most kMaxEmergencyBytes), and what SIGCONT writes
+  // after raw mode is back.
+  static constexpr std::size_t kMaxEmergencyBytes = 256;
+  void SetLeaveBytes(std::string_view bytes);
+  void SetResumeBytes(std::string_view bytes);
+
+  // Gives the terminal back now: writes the leave bytes and restores the
+  // saved modes, once, whatever signal arrives meanwhile.
+  void Leave();
+
+  // Flags raised by signals, each read once.
+  static bool TakeResized();    // SIGWINCH, or back from a suspend
+  static bool TakeInterrupt();  // SIGINT: Ctrl+Break
+
+ private:
+};
+
+}  // namespace korvane

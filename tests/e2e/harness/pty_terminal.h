@@ -1,0 +1,157 @@
+// Runs the real program in a pseudo-terminal and shows its output on a real
+// terminal emulator (libvterm), so end-to-end tests can type keys and read
+// back cells, colours, the cursor, the exit code and the tty modes.
+//
+//   PtyTerminal term({.columns = 80, .rows = 25});
+//   ASSERT_TRUE(term.WaitForText("Press ENTER", 20s));
+//   term.PressKey(VTERM_KEY_ENTER);
+//   auto code = term.WaitForExit(120s);
+//
+// Coordinates are 1-based, column first, like the program's own.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace korvane::e2e {
+
+using namespace std::chrono_literals;
+using Milliseconds = std::chrono::milliseconds;
+
+struct RunOptions {
+  int columns = 80;
+  int rows = 25;
+  // The environment is built from scratch: PATH, HOME, LANG=C.UTF-8 and
+  // TERM below, then `env` ("NAME=value" sets, "NAME" alone removes).
+  std::string term = "xterm-256color";
+  std::vector<std::string> env;
+  std::string working_directory;  // empty: a fresh temporary directory
+  std::string binary = KORVANE_BINARY;
+  std::vector<std::string> args;
+  bool stdin_is_terminal = true;   // false: stdin is /dev/null
+  bool stdout_is_terminal = true;  // false: stdout is /dev/null
+};
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+struct ScreenCell {
+  char32_t codepoint = U' ';  // a cell never written reads as a blank
+  Rgb fg;                     // resolved to RGB through the emulator's palette
+  Rgb bg;
+  std::optional<int> fg_index;  // set when the colour was given as a palette index
+  std::optional<int> bg_index;
+  bool fg_default = false;  // the terminal's default colours (SGR 0)
+  bool bg_default = false;
+};
+
+struct CursorState {
+  int column = 1;
+  int row = 1;
+  bool visible = true;
+  int shape = 0;  // VTERM_PROP_CURSORSHAPE_*; 0 until the program sets one
+};
+
+// How the process ended: an exit code, or the signal that killed it.
+struct ExitStatus {
+  std::optional<int> exit_code;
+  std::optional<int> signal;
+};
+
+class PtyTerminal {
+ public:
+  explicit PtyTerminal(RunOptions options = {});
+  ~PtyTerminal();  // kills the program if it still runs
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  // Input, as the emulator's keyboard would send it in the modes the program
+  // has switched on (cursor-key mode, keypad mode).
+  void PressKey(VTermKey key, VTermModifier mod = VTERM_MOD_NONE);
+  void TypeChar(char32_t codepoint, VTermModifier mod = VTERM_MOD_NONE);
+  void TypeText(std::string_view utf8);    // one character after the other
+  void SendBytes(std::string_view bytes);  // raw, for sequences of other terminals
+  static void Sleep(Milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+  // Waits until `text` (UTF-8) is shown anywhere, or at the given place.
+  bool WaitForText(std::string_view text, Milliseconds timeout);
+  bool WaitForTextAt(int column, int row, std::string_view text, Milliseconds timeout);
+  std::optional<std::pair<int, int>> FindText(std::string_view text) const;  // column, row
+
+  ScreenCell CellAt(int column, int row) const;
+  std::string RowText(int row) const;  // UTF-8, trailing blanks kept
+  std::string ScreenText() const;      // every row, each ended by '\n'; for failure messages
+  CursorState Cursor() const;
+  int ScrolledOffLines() const;  // rows pushed into the scrollback so far
+  int Bells() const;
+  std::string Output() const;  // every byte the program wrote to the terminal
+  std::string StandardError() const;
+
+  void Resize(int columns, int rows);  // new size for the tty and the emulator, then SIGWINCH
+  void Signal(int signal_number);
+
+  // Waits for the program to end and collects its last output.
+  std::optional<ExitStatus> WaitForExit(Milliseconds timeout);
+  // Shorthand: the exit code, or -1 after a signal or timeout.
+  int WaitForExitCode(Milliseconds timeout);
+  bool Running() const;
+
+  // The tty modes when the program started and now (read from the
+  // terminal's own side, valid after the exit as well).
+  const termios& TermiosAtStart() const { return termios_at_start_; }
+  termios CurrentTermios() const;
+
+  const std::string& WorkingDirectory() const { return working_directory_; }
+
+ private:
+  void ReaderLoop();
+  void Feed(const char* bytes, std::size_t length);
+  void WriteToProgram(const char* bytes, std::size_t length);
+  void DrainOutput();
+  static void OnOutput(const char* bytes, std::size_t length, void* user);
+  static int OnMoveCursor(VTermPos pos, VTermPos old_pos, int visible, void* user);
+  static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
+  static int OnBell(void* user);
+  static int OnPushLine(int columns, const VTermScreenCell* cells, void* user);
+
+  RunOptions options_;
+  std::string working_directory_;
+  bool own_directory_ = false;
+  int master_fd_ = -1;
+  int slave_fd_ = -1;
+  int stderr_fd_ = -1;
+  pid_t pid_ = -1;
+  std::optional<ExitStatus> exit_;
+  termios termios_at_start_{};
+
+  mutable std::mutex mutex_;
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  CursorState cursor_;
+  int scrolled_off_ = 0;
+  int bells_ = 0;
+  std::string output_;
+  std::string stderr_;
+  bool stop_reader_ = false;
+  std::thread reader_;
+};
+
+// The termios fields that the program must leave as it found them.
+bool SameTtyModes(const termios& a, const termios& b);
+std::string DescribeTtyModes(const termios& t);
+
+}  // namespace korvane::e2e

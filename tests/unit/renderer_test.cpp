@@ -1,0 +1,312 @@
+// The renderer's output fed to a real terminal emulator (libvterm) in
+// process: glyphs and colours of every CP437 code, the three colour depths,
+// the diff against the last frame, cursor state, and the byte economy.
+#include "terminal/renderer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+#include <string>
+
+#include "console/vga.h"
+#include "terminal/cp437.h"
+
+namespace korvane {
+namespace {
+
+class Emulator {
+ public:
+  Emulator() : vt_(vterm_new(kScreenRows, kScreenColumns)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    static const VTermScreenCallbacks callbacks = {
+        .damage = nullptr,
+        .moverect = nullptr,
+        .movecursor = nullptr,
+        .settermprop =
+            [](VTermProp prop, VTermValue* value, void* user) {
+              auto* self = static_cast<Emulator*>(user);
+              if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible = value->boolean != 0;
+              if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape = value->number;
+              return 1;
+            },
+        .bell = nullptr,
+        .resize = nullptr,
+        .sb_pushline =
+            [](int, const VTermScreenCell*, void* user) {
+              ++static_cast<Emulator*>(user)->scrolled;
+              return 1;
+            },
+        .sb_popline = nullptr,
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulator() { vterm_free(vt_); }
+
+  void Feed(const std::string& bytes) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(screen_);
+  }
+  VTermScreenCell At(int column, int row) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell;
+  }
+  Rgb8 Rgb(VTermColor color) const {
+    vterm_screen_convert_color_to_rgb(screen_, &color);
+    return Rgb8{color.rgb.red, color.rgb.green, color.rgb.blue};
+  }
+  VTermPos Cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
+
+  bool cursor_visible = true;
+  int cursor_shape = 0;
+  int scrolled = 0;
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+struct Picture {
+  CellGrid cells{};
+  DacTable dac = StandardDac();
+  AttributePalette palette = StandardAttributePalette();
+  int cursor_column = 1;
+  int cursor_row = 1;
+  bool cursor_visible = false;
+  Frame AsFrame() const {
+    return Frame{cells, dac, palette, cursor_column, cursor_row, cursor_visible};
+  }
+  Cell& At(int column, int row) {
+    return cells[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
+  }
+};
+
+std::string Render(Renderer& renderer, const Picture& picture) {
+  std::string out;
+  renderer.Render(picture.AsFrame(), out);
+  return out;
+}
+
+bool IsBlank(std::uint8_t glyph) {
+  return glyph == 0 || glyph == 0x20 || glyph == 0xFF;
+}
+
+// Every CP437 code in four attributes: rows 1-4 in 0x07, 5-8 in 0x1E, 9-12
+// in 0x4F, 13-16 in 0x70.
+Picture AllGlyphs() {
+  Picture picture;
+  const std::uint8_t attributes[] = {0x07, 0x1E, 0x4F, 0x70};
+  for (int a = 0; a < 4; ++a) {
+    for (int code = 0; code < 256; ++code) {
+      const int row = 1 + a * 4 + code / 64, column = 1 + code % 64;
+      picture.At(column, row) = Cell{static_cast<std::uint8_t>(code), attributes[a]};
+    }
+  }
+  return picture;
+}
+
+// What the emulator shows must be the picture, cell for cell.
+void ExpectShows(const Emulator& emulator, const Picture& picture, ColorMode mode,
+                 const std::string& context) {
+  int mismatches = 0;
+  for (int row = 1; row <= kScreenRows && mismatches < 5; ++row) {
+    for (int column = 1; column <= kScreenColumns && mismatches < 5; ++column) {
+      const Cell cell =
+          picture.cells[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
+      const VTermScreenCell shown = emulator.At(column, row);
+      const char32_t expected_glyph = Cp437ToUnicode(cell.ch);
+      const char32_t glyph = shown.chars[0] == 0 ? U' ' : shown.chars[0];
+      const Rgb8 want_fg = ToRgb8(picture.dac[picture.palette[cell.attr & 15]]);
+      const Rgb8 want_bg = ToRgb8(picture.dac[picture.palette[(cell.attr >> 4) & 7]]);
+      bool ok = glyph == expected_glyph;
+      if (mode == ColorMode::kTrueColor) {
+        ok = ok && emulator.Rgb(shown.bg) == want_bg &&
+             (IsBlank(cell.ch) || emulator.Rgb(shown.fg) == want_fg);
+      } else if (mode == ColorMode::kIndexed256) {
+        ok = ok && VTERM_COLOR_IS_INDEXED(&shown.bg) &&
+             shown.bg.indexed.idx == Nearest256(want_bg) &&
+             (IsBlank(cell.ch) ||
+              (VTERM_COLOR_IS_INDEXED(&shown.fg) && shown.fg.indexed.idx == Nearest256(want_fg)));
+      } else if (mode == ColorMode::kIndexed16) {
+        ok = ok && VTERM_COLOR_IS_INDEXED(&shown.bg) &&
+             shown.bg.indexed.idx == Nearest16(want_bg) &&
+             (IsBlank(cell.ch) ||
+              (VTERM_COLOR_IS_INDEXED(&shown.fg) && shown.fg.indexed.idx == Nearest16(want_fg)));
+      }
+      if (!ok) {
+        ++mismatches;
+        ADD_FAILURE() << context << ": cell " << column << "," << row << " code " << int{cell.ch}
+                      << " attr " << int{cell.attr} << " shows U+" << std::hex
+                      << static_cast<std::uint32_t>(glyph) << " fg "
+                      << int{emulator.Rgb(shown.fg).r} << "," << int{emulator.Rgb(shown.fg).g}
+                      << "," << int{emulator.Rgb(shown.fg).b};
+      }
+    }
+  }
+}
+
+void ExpectNoRawControlBytesFromContent(const std::string& out) {
+  // Every control byte is the start of a sequence (ESC) or a cursor move.
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (c == 0x1B || c == '\r' || c == '\n') continue;
+    ASSERT_FALSE(c < 0x20 || c == 0x7F) << "raw control byte " << int{c} << " at " << i;
+  }
+}
+
+TEST(Renderer, EveryCp437CodeShowsItsGlyphInItsColours) {
+  for (ColorMode mode : {ColorMode::kTrueColor, ColorMode::kIndexed256, ColorMode::kIndexed16}) {
+    Renderer renderer(mode);
+    Emulator emulator;
+    const Picture picture = AllGlyphs();
+    const std::string out = Render(renderer, picture);
+    ExpectNoRawControlBytesFromContent(out);
+    emulator.Feed(out);
+    ExpectShows(emulator, picture, mode, "mode " + std::to_string(static_cast<int>(mode)));
+    EXPECT_EQ(emulator.scrolled, 0);
+  }
+}
+
+TEST(Renderer, StandardColoursMapToTheirOwnIndexedColours) {
+  for (int pc = 0; pc < 16; ++pc) {
+    const Rgb8 rgb =
+        ToRgb8(StandardDac()[StandardAttributePalette()[static_cast<std::size_t>(pc)]]);
+    EXPECT_EQ(Nearest16(rgb), PcToAnsiColor(pc)) << "text colour " << pc;
+  }
+  struct Case {
+    Rgb8 rgb;
+    int index;
+  };
+  const Case cases[] = {{{0, 0, 0}, 16},        {{255, 255, 255}, 231}, {{128, 128, 128}, 244},
+                        {{95, 135, 175}, 67},   {{255, 0, 0}, 196},     {{8, 8, 8}, 232},
+                        {{238, 238, 238}, 255}, {{170, 85, 0}, 130}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Nearest256(c.rgb), c.index)
+        << int{c.rgb.r} << "," << int{c.rgb.g} << "," << int{c.rgb.b};
+  }
+  EXPECT_EQ(DacTo8Bit(0), 0);
+  EXPECT_EQ(DacTo8Bit(63), 255);
+  EXPECT_EQ(DacTo8Bit(42), 170);
+  EXPECT_EQ(DacTo8Bit(21), 85);
+}
+
+TEST(Renderer, AFrameLikeTheLastWritesNothing) {
+  Renderer renderer(ColorMode::kTrueColor);
+  Picture picture = AllGlyphs();
+  picture.cursor_visible = true;
+  EXPECT_FALSE(Render(renderer, picture).empty());
+  EXPECT_EQ(Render(renderer, picture), "");
+  // A DAC entry no attribute uses changes nothing on screen.
+  picture.dac[100] = DacColor{1, 2, 3};
+  EXPECT_EQ(Render(renderer, picture), "");
+}
+
+TEST(Renderer, OneChangedCellCostsAMoveAndItsGlyph) {
+  Renderer renderer(ColorMode::kTrueColor);
+  Picture picture;
+  for (Cell& cell : picture.cells) cell = Cell{' ', 0x07};
+  Render(renderer, picture);
+  picture.At(40, 12) = Cell{'A', 0x07};
+  EXPECT_EQ(Render(renderer, picture), "\x1b[?2026h\x1b[12;40H\x1b[38;2;170;170;170mA\x1b[?2026l");
+}
+
+TEST(Renderer, EachFadeStepRedrawsExactlyTheDac) {
+  for (ColorMode mode : {ColorMode::kTrueColor, ColorMode::kIndexed256, ColorMode::kIndexed16}) {
+    Renderer renderer(mode);
+    Emulator emulator;
+    Picture picture = AllGlyphs();
+    const DacTable saved = picture.dac;
+    emulator.Feed(Render(renderer, picture));
+    for (int step = 1; step <= 64; ++step) {
+      for (std::size_t i = 0; i < picture.dac.size(); ++i) {
+        const auto down = [&](std::uint8_t full) {
+          return static_cast<std::uint8_t>(std::max(0, full - step));
+        };
+        picture.dac[i] = DacColor{down(saved[i].r), down(saved[i].g), down(saved[i].b)};
+      }
+      emulator.Feed(Render(renderer, picture));
+    }
+    ExpectShows(emulator, picture, mode,
+                "after the fade, mode " + std::to_string(static_cast<int>(mode)));
+  }
+}
+
+TEST(Renderer, RandomChangesAlwaysLeaveTheTerminalShowingTheFrame) {
+  std::mt19937 random(1234);
+  for (ColorMode mode : {ColorMode::kTrueColor, ColorMode::kIndexed256, ColorMode::kIndexed16}) {
+    Renderer renderer(mode);
+    Emulator emulator;
+    Picture picture = AllGlyphs();
+    for (int frame = 0; frame < 200; ++frame) {
+      const int changes = static_cast<int>(random() % 40);
+      for (int i = 0; i < changes; ++i) {
+        Cell& cell = picture.cells[random() % picture.cells.size()];
+        cell = Cell{static_cast<std::uint8_t>(random() % 256),
+                    static_cast<std::uint8_t>(random() % 128)};
+      }
+      if (random() % 4 == 0) {
+        picture.dac[random() % 64] = DacColor{static_cast<std::uint8_t>(random() % 64),
+                                              static_cast<std::uint8_t>(random() % 64),
+                                              static_cast<std::uint8_t>(random() % 64)};
+      }
+      picture.cursor_visible = random() % 2 == 0;
+      picture.cursor_column = 1 + static_cast<int>(random() % 80);
+      picture.cursor_row = 1 + static_cast<int>(random() % 25);
+      emulator.Feed(Render(renderer, picture));
+      if (picture.cursor_visible) {
+        ASSERT_EQ(emulator.Cursor().col + 1, picture.cursor_column) << "frame " << frame;
+        ASSERT_EQ(emulator.Cursor().row + 1, picture.cursor_row) << "frame " << frame;
+      }
+      ASSERT_EQ(emulator.cursor_visible, picture.cursor_visible) << "frame " << frame;
+    }
+    ExpectShows(emulator, picture, mode,
+                "random frames, mode " + std::to_string(static_cast<int>(mode)));
+    EXPECT_EQ(emulator.scrolled, 0);
+  }
+}
+
+TEST(Renderer, VisibleCursorIsAnUnderlineAtItsCell) {
+  Renderer renderer(ColorMode::kTrueColor);
+  Emulator emulator;
+  Picture picture;
+  emulator.Feed(Render(renderer, picture));
+  EXPECT_FALSE(emulator.cursor_visible);
+  picture.cursor_visible = true;
+  picture.cursor_column = 20;
+  picture.cursor_row = 10;
+  emulator.Feed(Render(renderer, picture));
+  EXPECT_TRUE(emulator.cursor_visible);
+  EXPECT_EQ(emulator.cursor_shape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(emulator.Cursor().col, 19);
+  EXPECT_EQ(emulator.Cursor().row, 9);
+}
+
+TEST(Renderer, LinuxConsoleCarriesTheDacInItsPalette) {
+  Renderer renderer(ColorMode::kLinuxConsole);
+  Picture picture = AllGlyphs();
+  const std::string first = Render(renderer, picture);
+  // All 16 slots set once; blue (text colour 1) is slot 4.
+  EXPECT_NE(first.find("\x1b]P40000aa"), std::string::npos);
+  EXPECT_NE(first.find("\x1b]Pfffffff"), std::string::npos);
+  // Changing the colour of text colour 1 rewrites that slot only, no cells.
+  picture.dac[1] = DacColor{0, 0, 21};
+  EXPECT_EQ(Render(renderer, picture), "\x1b[?2026h\x1b]P4000055\x1b[?2026l");
+}
+
+TEST(Renderer, InvalidateRepaintsEverything) {
+  Renderer renderer(ColorMode::kIndexed256);
+  Picture picture = AllGlyphs();
+  const std::string first = Render(renderer, picture);
+  renderer.Invalidate();
+  EXPECT_EQ(Render(renderer, picture), first);
+}
+
+}  // namespace
+}  // namespace korvane
