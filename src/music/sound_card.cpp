@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "music/module_renderer.h"
@@ -32,6 +34,27 @@ class QuietStandardError {
   int saved_;
 };
 
+// Blocks the asynchronous signals while SDL starts its threads, which keep
+// the mask: the terminal's signals (a resize, a stop) then always reach the
+// program's own thread and wake its key wait.
+class SignalsHeldOff {
+ public:
+  SignalsHeldOff() {
+    sigset_t held;
+    sigfillset(&held);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
+      sigdelset(&held, fault);
+    }
+    pthread_sigmask(SIG_BLOCK, &held, &saved_);
+  }
+  ~SignalsHeldOff() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  SignalsHeldOff(const SignalsHeldOff&) = delete;
+  SignalsHeldOff& operator=(const SignalsHeldOff&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
 // Holds the audio thread off the renderer while the program changes it.
 class DeviceLock {
  public:
@@ -49,6 +72,7 @@ class DeviceLock {
 SoundCard::SoundCard() {
   // The terminal handles the signals; SDL must not take SIGINT and SIGTERM.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SignalsHeldOff held;
   QuietStandardError quiet;
   audio_started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (audio_started_) OpenDevice();
@@ -75,6 +99,7 @@ bool SoundCard::OpenDevice() {
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
   {
+    SignalsHeldOff held;
     QuietStandardError quiet;
     // SDL converts to whatever the card takes; the chip renders at our rate.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
