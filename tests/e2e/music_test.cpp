@@ -93,6 +93,7 @@ TEST(MusicEndToEnd, IntroStartsTheMusicAndTheLastAnswerFadesAndEndsIt) {
   const auto capture = scratch.Path() / "audio.raw";
   RunOptions options;
   options.env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()};
+  const auto started = Clock::now();
   PtyTerminal term(options);
   Clock::time_point last_growth, exited;
   ASSERT_EQ(RunWithEnter(term, capture, last_growth, exited), 0) << term.ScreenText();
@@ -120,7 +121,10 @@ TEST(MusicEndToEnd, IntroStartsTheMusicAndTheLastAnswerFadesAndEndsIt) {
   EXPECT_GT(before, -40);
   EXPECT_LE(after, before - 35) << "before the fade " << before << " dB, after " << after;
 
-  // Stopped before the file is written and the run ends: nothing more.
+  // The device plays in real time from start-up to the stop, which comes
+  // right before the file is written and the run ends.
+  const std::chrono::duration<double> run = exited - started;
+  EXPECT_NEAR(seconds, run.count(), 2.0);
   EXPECT_LT(exited - last_growth, 2s);
 }
 
