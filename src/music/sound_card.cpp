@@ -90,6 +90,7 @@ SoundCard::~SoundCard() {
 bool SoundCard::OpenDevice() {
   if (device_ != 0) return true;
   if (!audio_started_) return false;
+  if (!renderer_) renderer_ = std::make_unique<ModuleRenderer>(kSampleRate);
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRate;
   wanted.format = AUDIO_S16SYS;
@@ -101,12 +102,11 @@ bool SoundCard::OpenDevice() {
   {
     SignalsHeldOff held;
     QuietStandardError quiet;
-    // SDL converts to whatever the card takes; the chip renders at our rate.
+    // Opened paused. SDL converts to whatever the card takes, so the chip
+    // always renders at our rate.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   }
-  if (device_ == 0) return false;
-  if (!renderer_) renderer_ = std::make_unique<ModuleRenderer>(kSampleRate);
-  return true;
+  return device_ != 0;
 }
 
 void SoundCard::CloseDevice() {
