@@ -24,9 +24,14 @@ add_custom_command(
   VERBATIM)
 target_sources(korvane_music PRIVATE ${korvane_module_source})
 
-# The tests link the tests' own targets after they exist.
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL
-  target_link_libraries unit_tests PRIVATE korvane_score)
+# The unit tests compile scores of their own; their target exists only once
+# tests/ has been read, so the link waits for the end of the configuration.
+function(korvane_link_score_compiler_to_tests)
+  if(TARGET unit_tests)
+    target_link_libraries(unit_tests PRIVATE korvane_score)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korvane_link_score_compiler_to_tests)
 
 # The musician's listening aid (not part of the program): renders a module to
 # a WAV file and prints its levels.
