@@ -19,6 +19,18 @@ namespace {
 
 constexpr int kRate = 44100;
 
+// A module of one pattern on channel 1, played by instrument 0.
+std::vector<std::uint8_t> OneVoiceModule(int speed, const std::string& operators,
+                                         const std::string& track, const std::string& orders) {
+  return score::CompileScore("speed " + std::to_string(speed) + "\ninstrument 0 voice\n" +
+                             operators + "\nend\ntrack t\n" + track +
+                             "\nend\npattern p\n  1 t\nend\norder " + orders + "\n");
+}
+
+constexpr const char* kSoftTone = "modulator 01 20 F2 24 00\ncarrier 21 00 F2 24 00";
+// No modulation: a pure tone.
+constexpr const char* kSine = "modulator 01 3F F0 00 00\ncarrier 21 00 F0 00 00";
+
 class MusicRendererTest : public ::testing::Test {
  protected:
   // Renders `seconds` of audio; returns the left channel (the chip's two
@@ -84,20 +96,7 @@ TEST_F(MusicRendererTest, BuiltInModulePlaysAHalfMinuteLoopWithoutClipping) {
 
 TEST_F(MusicRendererTest, ModuleStartsOverWhenItEnds) {
   // Two patterns at 2 ticks a row: 256 ticks to the end, then again.
-  const auto module = score::CompileScore(R"(
-speed 2
-instrument 0 tone
-  modulator 01 20 F2 24 00
-  carrier   21 00 F2 24 00
-end
-track t
-  A-4 . . .
-end
-pattern p
-  1 t
-end
-order p p
-)");
+  const auto module = OneVoiceModule(2, kSoftTone, "A-4 . . .", "p p");
   ASSERT_TRUE(renderer.Start(module));
   RenderTicks(256);
   EXPECT_EQ(renderer.Loops(), 0u);
@@ -131,20 +130,7 @@ TEST_F(MusicRendererTest, FadeLowersTheLevelBy40DecibelsAndHoldsIt) {
 
 TEST_F(MusicRendererTest, FadeOutlivesTheModuleStartingOver) {
   // One pattern at one tick a row: the module starts over every 64 ticks.
-  const auto module = score::CompileScore(R"(
-speed 1
-instrument 0 tone
-  modulator 01 20 F2 24 00
-  carrier   21 00 F2 24 00
-end
-track t
-  A-4 . . . C-5 . . .
-end
-pattern p
-  1 t
-end
-order p
-)");
+  const auto module = OneVoiceModule(1, kSoftTone, "A-4 . . . C-5 . . .", "p");
   ASSERT_TRUE(renderer.Start(module));
   const double before = Decibels(Render(2.0));
   renderer.Fade();
@@ -211,19 +197,8 @@ TEST_F(MusicRendererTest, WrittenNotesSoundAtTheirPitch) {
       {"E-5", 458, 5}, {"G#3", 577, 3}, {"B-6", 686, 6},
   };
   for (const Case& c : cases) {
-    const auto module = score::CompileScore(std::string(R"(
-instrument 0 sine
-  modulator 01 3F F0 00 00
-  carrier   21 00 F0 00 00
-end
-track t
-  )") + c.note + R"( . . . . . . . . . . . . . . .
-end
-pattern p
-  1 t
-end
-order p
-)");
+    const auto module =
+        OneVoiceModule(2, kSine, std::string(c.note) + " . . . . . . . . . . . . . . .", "p");
     ASSERT_TRUE(renderer.Start(module));
     Render(0.1);
     const auto tone = Render(1.5);  // within the first note
