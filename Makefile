@@ -2,7 +2,7 @@
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup build run test asan clean
+.PHONY: all setup build run test install deb bench clean
 
 all: build
 
@@ -21,6 +21,15 @@ test: build
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan
+
+install: build
+	@cmake --install build --prefix $(PREFIX)
+
+deb: build
+	@cd build && cpack -G DEB
+
+bench: build
+	@for b in build/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
 
 clean:
 	rm -rf build build-asan

@@ -1,9 +1,10 @@
+// The application file: the progress message under the drop-off screen, the
+// music faded out and stopped, then the answers written as the 29 lines of
+// the position's variant into "<initials>-kvapp.app" in the current directory.
 #pragma once
 
 namespace korvane {
 
-// Shows the progress message, fades and stops the music, then writes the
-// application file of each position from ApplicationAnswers.
 void WriteApplicationAnsi();
 void WriteApplicationAscii();
 void WriteApplicationVga();

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace korvane {
+
+class SoundCard;
 
 // The module compiled into the program.
 std::span<const std::uint8_t> BuiltInModule();
@@ -19,6 +22,10 @@ class MusicPlayer {
   ~MusicPlayer();
   MusicPlayer(const MusicPlayer&) = delete;
   MusicPlayer& operator=(const MusicPlayer&) = delete;
+
+ private:
+  std::unique_ptr<SoundCard> card_;
+  SoundCard* previous_ = nullptr;
 };
 
 // Plays the module in the background, repeating it; returns at once.

@@ -1,23 +1,5 @@
-// Code page 437 both ways: the glyph every screen byte shows as (control
-// codes included, so no screen byte ever reaches a terminal as a control
-// byte), and the byte a typed Unicode character stands for.
+// The CP437 table lives in the console, where the runtime's file names use it
+// too; the terminal's code keeps including it by this name.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-
-namespace korvane {
-
-// The character cell `code` shows; 0x00 shows as a blank.
-char32_t Cp437ToUnicode(std::uint8_t code);
-// The same as UTF-8, one to three bytes.
-std::string_view Cp437ToUtf8(std::uint8_t code);
-// The byte for a typed character; nothing for a character CP437 lacks.
-// Control characters are keys, not text: they have no byte here.
-std::optional<std::uint8_t> UnicodeToCp437(char32_t codepoint);
-
-void AppendUtf8(std::string& out, char32_t codepoint);
-
-}  // namespace korvane
+#include "console/cp437.h"

@@ -88,8 +88,8 @@ TEST_F(ConsoleTest, LineFeedOnRow25Scrolls) {
 
 TEST_F(ConsoleTest, GotoXYIgnoresCoordinatesOffTheScreen) {
   GotoXY(10, 10);
-  for (auto [column, row] : std::vector<std::pair<int, int>>{
-           {0, 5}, {5, 0}, {81, 5}, {5, 26}, {-1, -1}, {0, 0}}) {
+  for (auto [column, row] :
+       std::vector<std::pair<int, int>>{{0, 5}, {5, 0}, {81, 5}, {5, 26}, {-1, -1}, {0, 0}}) {
     GotoXY(column, row);
     EXPECT_EQ(WhereX(), 10) << column << "," << row;
     EXPECT_EQ(WhereY(), 10) << column << "," << row;
@@ -123,8 +123,8 @@ TEST(SetForeground, KeepsBackgroundAndMapsColoursAbove15) {
     std::uint8_t after;
   };
   const Case cases[] = {
-      {0x07, 5, 0x05}, {0x4F, 13, 0x4D}, {0xFF, 8, 0x78}, {0x10, 16, 0x90},
-      {0x10, 0x1D, 0x9D}, {0x00, 255, 0x8F},
+      {0x07, 5, 0x05},  {0x4F, 13, 0x4D},   {0xFF, 8, 0x78},
+      {0x10, 16, 0x90}, {0x10, 0x1D, 0x9D}, {0x00, 255, 0x8F},
   };
   HeadlessDevice device;
   ConsoleSession session(device);
@@ -302,9 +302,9 @@ TEST_F(ConsoleTest, IoCheckWritesTheLineAtTheCursorAndEndsWithTheNumber) {
 
 TEST(DosErrorFromErrno, MapsTheFileErrors) {
   const std::pair<int, int> cases[] = {
-      {ENOENT, 3},   {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EACCES, 5}, {EPERM, 5},   {EISDIR, 5},
-      {ELOOP, 5},    {ETXTBSY, 5}, {EMFILE, 4},       {ENFILE, 4}, {ENOSPC, 101}, {EDQUOT, 101},
-      {EFBIG, 101},  {EROFS, 150}, {ENXIO, 152},      {ENODEV, 152}, {EIO, 162},
+      {ENOENT, 3},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EACCES, 5},   {EPERM, 5},    {EISDIR, 5},
+      {ELOOP, 5},   {ETXTBSY, 5}, {EMFILE, 4},       {ENFILE, 4},   {ENOSPC, 101}, {EDQUOT, 101},
+      {EFBIG, 101}, {EROFS, 150}, {ENXIO, 152},      {ENODEV, 152}, {EIO, 162},
   };
   for (auto [err, dos] : cases) EXPECT_EQ(DosErrorFromErrno(err), dos) << "errno " << err;
 }

@@ -1,0 +1,145 @@
+#include "music/sound_card.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "music/module_renderer.h"
+
+namespace korvane {
+
+namespace {
+
+// Sends standard error to /dev/null for the lifetime of the object: the
+// audio libraries report missing cards there, which would scribble over the
+// screen.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
+
+// Blocks the asynchronous signals while SDL starts its threads, which keep
+// the mask: the terminal's signals (a resize, a stop) then always reach the
+// program's own thread and wake its key wait.
+class SignalsHeldOff {
+ public:
+  SignalsHeldOff() {
+    sigset_t held;
+    sigfillset(&held);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
+      sigdelset(&held, fault);
+    }
+    pthread_sigmask(SIG_BLOCK, &held, &saved_);
+  }
+  ~SignalsHeldOff() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  SignalsHeldOff(const SignalsHeldOff&) = delete;
+  SignalsHeldOff& operator=(const SignalsHeldOff&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+// Holds the audio thread off the renderer while the program changes it.
+class DeviceLock {
+ public:
+  explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
+  ~DeviceLock() { SDL_UnlockAudioDevice(device_); }
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+
+ private:
+  SDL_AudioDeviceID device_;
+};
+
+}  // namespace
+
+SoundCard::SoundCard() {
+  // The terminal handles the signals; SDL must not take SIGINT and SIGTERM.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SignalsHeldOff held;
+  QuietStandardError quiet;
+  audio_started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (audio_started_) OpenDevice();
+}
+
+SoundCard::~SoundCard() {
+  CloseDevice();
+  if (audio_started_) {
+    QuietStandardError quiet;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_Quit();
+  }
+}
+
+bool SoundCard::OpenDevice() {
+  if (device_ != 0) return true;
+  if (!audio_started_) return false;
+  if (!renderer_) renderer_ = std::make_unique<ModuleRenderer>(kSampleRate);
+  SDL_AudioSpec wanted{};
+  wanted.freq = kSampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = ModuleRenderer::kChannels;
+  wanted.samples = kBufferFrames;
+  wanted.callback = &SoundCard::FillBuffer;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained{};
+  {
+    SignalsHeldOff held;
+    QuietStandardError quiet;
+    // Opened paused. SDL converts to whatever the card takes, so the chip
+    // always renders at our rate.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  }
+  return device_ != 0;
+}
+
+void SoundCard::CloseDevice() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);  // waits for the callback to finish
+  device_ = 0;
+}
+
+void SoundCard::Start(std::span<const std::uint8_t> module) {
+  if (!OpenDevice()) return;
+  {
+    DeviceLock lock(device_);
+    if (!renderer_->Start(module)) return;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+void SoundCard::Fade() {
+  if (device_ == 0) return;
+  DeviceLock lock(device_);
+  renderer_->Fade();
+}
+
+void SoundCard::Stop() {
+  CloseDevice();
+  if (renderer_) renderer_->Stop();
+}
+
+void SoundCard::FillBuffer(void* self, std::uint8_t* stream, int length) {
+  auto& card = *static_cast<SoundCard*>(self);
+  const auto frames =
+      static_cast<std::size_t>(length) / (ModuleRenderer::kChannels * sizeof(std::int16_t));
+  card.renderer_->Render(reinterpret_cast<std::int16_t*>(stream), frames);
+}
+
+}  // namespace korvane
