@@ -58,8 +58,17 @@ bool RowBlank(const CellGrid& cells, int row) {
 
 }  // namespace
 
-ColorMode ColorModeFor(const char* term, const char* colorterm, const char* term_program) {
-  if (Equals(colorterm, "truecolor") || Equals(colorterm, "24bit")) return ColorMode::kTrueColor;
+TerminalEnvironment EnvironmentOfThisProcess() {
+  return TerminalEnvironment{std::getenv("TERM"),         std::getenv("COLORTERM"),
+                             std::getenv("TERM_PROGRAM"), std::getenv("XTERM_VERSION"),
+                             std::getenv("VTE_VERSION"),  std::getenv("KONSOLE_VERSION")};
+}
+
+ColorMode ColorModeFor(const TerminalEnvironment& env) {
+  const char* term = env.term;
+  if (Equals(env.colorterm, "truecolor") || Equals(env.colorterm, "24bit")) {
+    return ColorMode::kTrueColor;
+  }
   // Terminals known to take 24-bit colour whatever COLORTERM says.
   static constexpr std::string_view kTrueColorTerms[] = {
       "xterm-kitty", "alacritty", "foot", "wezterm", "xterm-ghostty", "contour", "iterm2", "rio"};
@@ -72,16 +81,26 @@ ColorMode ColorModeFor(const char* term, const char* colorterm, const char* term
   static constexpr std::string_view kTrueColorPrograms[] = {"iTerm.app", "WezTerm", "vscode",
                                                             "ghostty",   "Hyper",   "Tabby"};
   for (std::string_view known : kTrueColorPrograms) {
-    if (Equals(term_program, known)) return ColorMode::kTrueColor;
+    if (Equals(env.term_program, known)) return ColorMode::kTrueColor;
   }
   if (Equals(term, "linux")) return ColorMode::kLinuxConsole;
+  const bool multiplexer = term != nullptr && (std::string_view(term).starts_with("screen") ||
+                                               std::string_view(term).starts_with("tmux"));
+  if (!multiplexer) {
+    // xterm takes 24-bit colour (showing the nearest of its palette unless
+    // told to show it directly), even with TERM=xterm; so do VTE from 0.36
+    // and Konsole.
+    if (env.xterm_version != nullptr || env.konsole_version != nullptr)
+      return ColorMode::kTrueColor;
+    if (env.vte_version != nullptr && std::atoi(env.vte_version) >= 3600)
+      return ColorMode::kTrueColor;
+  }
   if (Contains(term, "256")) return ColorMode::kIndexed256;
   return ColorMode::kIndexed16;
 }
 
 TerminalDevice::TerminalDevice()
-    : mode_(
-          ColorModeFor(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("TERM_PROGRAM"))),
+    : mode_(ColorModeFor(EnvironmentOfThisProcess())),
       renderer_(mode_),
       decoder_(KeyDecoderOptions{.linux_console = mode_ == ColorMode::kLinuxConsole}) {
   if (!isatty(kInputFd) || !isatty(kOutputFd)) {

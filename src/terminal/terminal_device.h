@@ -24,8 +24,21 @@ struct StartupRefused {
 // long speaks no protocol beyond the legacy one.
 inline constexpr TimeMs kStartupReplyTimeoutMs = 300;
 
+// What the environment says of the terminal (unset: null).
+struct TerminalEnvironment {
+  const char* term = nullptr;
+  const char* colorterm = nullptr;
+  const char* term_program = nullptr;
+  // Set by the terminals themselves; they reach programs in tmux or screen
+  // too, which is why those are taken at their TERM.
+  const char* xterm_version = nullptr;
+  const char* vte_version = nullptr;
+  const char* konsole_version = nullptr;
+};
+TerminalEnvironment EnvironmentOfThisProcess();
+
 // The colour depth the terminal's environment announces.
-ColorMode ColorModeFor(const char* term, const char* colorterm, const char* term_program);
+ColorMode ColorModeFor(const TerminalEnvironment& environment);
 
 class TerminalDevice : public Device {
  public:

@@ -122,6 +122,9 @@ TEST(KeyDecoder, KeysAsLibvtermSendsThem) {
       {VTERM_KEY_NONE, '0', kAlt, false, {0x81, 0x00}},
       // Named keys.
       {VTERM_KEY_ENTER, 0, kNone, false, {0x1C, 0x0D}},
+      {VTERM_KEY_ENTER, 0, kShift, false, {0x1C, 0x0D}},
+      {VTERM_KEY_ENTER, 0, kCtrl, false, {0x1C, 0x0A}},
+      {VTERM_KEY_ENTER, 0, kAlt, false, {0x1C, 0x00}},
       {VTERM_KEY_ESCAPE, 0, kNone, false, {0x01, 0x1B}},
       {VTERM_KEY_BACKSPACE, 0, kNone, false, {0x0E, 0x08}},
       {VTERM_KEY_TAB, 0, kNone, false, {0x0F, 0x09}},
