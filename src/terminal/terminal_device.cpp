@@ -303,6 +303,12 @@ void TerminalDevice::WriteAll(std::string_view bytes) {
   while (done < bytes.size()) {
     const ssize_t n = write(kOutputFd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Output left non-blocking by whoever started us: wait until it drains.
+      pollfd fd{kOutputFd, POLLOUT, 0};
+      poll(&fd, 1, 1000);
+      continue;
+    }
     if (n <= 0) return;  // the terminal is gone; nothing to show it on
     done += static_cast<std::size_t>(n);
   }
