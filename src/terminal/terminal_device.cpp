@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "console/program_exit.h"
+#include "terminal/terminfo.h"
 
 namespace korvane {
 
@@ -59,9 +60,11 @@ bool RowBlank(const CellGrid& cells, int row) {
 }  // namespace
 
 TerminalEnvironment EnvironmentOfThisProcess() {
-  return TerminalEnvironment{std::getenv("TERM"),         std::getenv("COLORTERM"),
-                             std::getenv("TERM_PROGRAM"), std::getenv("XTERM_VERSION"),
-                             std::getenv("VTE_VERSION"),  std::getenv("KONSOLE_VERSION")};
+  TerminalEnvironment env{std::getenv("TERM"),         std::getenv("COLORTERM"),
+                          std::getenv("TERM_PROGRAM"), std::getenv("XTERM_VERSION"),
+                          std::getenv("VTE_VERSION"),  std::getenv("KONSOLE_VERSION")};
+  env.terminfo_true_color = TerminfoHasTrueColor(env.term);
+  return env;
 }
 
 ColorMode ColorModeFor(const TerminalEnvironment& env) {
@@ -83,6 +86,7 @@ ColorMode ColorModeFor(const TerminalEnvironment& env) {
   for (std::string_view known : kTrueColorPrograms) {
     if (Equals(env.term_program, known)) return ColorMode::kTrueColor;
   }
+  if (env.terminfo_true_color) return ColorMode::kTrueColor;
   if (Equals(term, "linux")) return ColorMode::kLinuxConsole;
   const bool multiplexer = term != nullptr && (std::string_view(term).starts_with("screen") ||
                                                std::string_view(term).starts_with("tmux"));
@@ -303,6 +307,12 @@ void TerminalDevice::WriteAll(std::string_view bytes) {
   while (done < bytes.size()) {
     const ssize_t n = write(kOutputFd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Output left non-blocking by whoever started us: wait until it drains.
+      pollfd fd{kOutputFd, POLLOUT, 0};
+      poll(&fd, 1, 1000);
+      continue;
+    }
     if (n <= 0) return;  // the terminal is gone; nothing to show it on
     done += static_cast<std::size_t>(n);
   }

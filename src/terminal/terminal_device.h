@@ -34,6 +34,7 @@ struct TerminalEnvironment {
   const char* xterm_version = nullptr;
   const char* vte_version = nullptr;
   const char* konsole_version = nullptr;
+  bool terminfo_true_color = false;  // the entry for TERM has RGB or Tc
 };
 TerminalEnvironment EnvironmentOfThisProcess();
 

@@ -111,6 +111,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"Colours16", "xterm", {}, 5, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(TerminalRun, LinuxConsoleCarriesTheDacInItsOwnPaletteAndGetsItBack) {
+  // libvterm does not know the console's palette sequence, so only the bytes
+  // are looked at here.
+  PtyTerminal term({.term = "linux"});
+  const auto magenta_set = [&] { return term.Output().find("\x1b]P5aa00aa") != std::string::npos; };
+  for (int i = 0; i < 200 && !magenta_set(); ++i) PtyTerminal::Sleep(100ms);
+  EXPECT_TRUE(magenta_set()) << "text colour 5 in full colour in slot 5 after the fade-in";
+  term.TypeChar('c', VTERM_MOD_CTRL);
+  EXPECT_EQ(term.WaitForExitCode(20s), 255) << Why(term);
+  const std::string out = term.Output();
+  EXPECT_NE(out.find("\x1b]R", out.rfind("\x1b[?2026l")), std::string::npos) << "palette reset";
+  EXPECT_EQ(out.find("\x1b[3 q"), std::string::npos) << "no cursor-shape sequence for the console";
+  EXPECT_EQ(out.find("\x1b[0 q"), std::string::npos) << "no cursor-shape sequence for the console";
+  EXPECT_EQ(out.find("\x1b[38;"), std::string::npos) << "colours by the console's palette only";
+  EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()));
+}
+
 TEST(TerminalKeys, KittyProtocolIsPushedWhenAnsweredAndPoppedAtTheEnd) {
   PtyTerminal term({.answer_kitty_keyboard_query = true});
   ASSERT_TRUE(term.WaitForText("smash enter to continue", 20s)) << Why(term);

@@ -36,6 +36,7 @@ TEST(TerminalColourMode, ChosenFromTermColortermAndTermProgram) {
       {{"xterm-256color", nullptr, nullptr, nullptr, nullptr, "230805"}, ColorMode::kTrueColor},
       {{"screen-256color", nullptr, nullptr, "XTerm(379)"}, ColorMode::kIndexed256},
       {{"tmux", nullptr, nullptr, nullptr, "7006"}, ColorMode::kIndexed16},
+      {{"tmux-256color", nullptr, nullptr, nullptr, nullptr, nullptr, true}, ColorMode::kTrueColor},
   };
   for (const Case& c : cases) {
     const auto shown = [](const char* v) { return v ? v : "(unset)"; };

@@ -7,7 +7,10 @@
 //   term.PressKey(VTERM_KEY_ENTER);
 //   auto code = term.WaitForExit(120s);
 //
-// Coordinates are 1-based, column first, like the program's own.
+// Coordinates are 1-based, column first, like the program's own. Each run
+// gets a fresh temporary working directory (removed afterwards) unless one
+// is given; the environment is clean apart from what RunOptions sets, so
+// runs do not depend on the terminal the tests were started from.
 #pragma once
 
 #include <sys/types.h>

@@ -1,0 +1,172 @@
+#include "terminal/terminfo.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace korvane {
+
+namespace {
+
+constexpr int kLegacyMagic = 0432;     // 16-bit numbers
+constexpr int kExtendedMagic = 01036;  // 32-bit numbers
+constexpr std::size_t kMaxEntryBytes = 1 << 16;
+
+// Little-endian reader that fails softly past the end.
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+  std::optional<int> Short() {
+    if (at_ + 2 > bytes_.size()) return std::nullopt;
+    const int value =
+        static_cast<std::uint8_t>(bytes_[at_]) | (static_cast<std::uint8_t>(bytes_[at_ + 1]) << 8);
+    at_ += 2;
+    return value >= 0x8000 ? value - 0x10000 : value;
+  }
+  bool Skip(std::size_t count) {
+    if (at_ + count > bytes_.size()) return false;
+    at_ += count;
+    return true;
+  }
+  void AlignEven() {
+    if (at_ % 2 != 0) ++at_;
+  }
+  std::string_view Take(std::size_t count) {
+    if (at_ + count > bytes_.size()) return {};
+    const std::string_view part = bytes_.substr(at_, count);
+    at_ += count;
+    return part;
+  }
+  std::size_t Position() const { return at_; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+bool EntryHasTrueColor(std::string_view entry) {
+  Reader in(entry);
+  const auto magic = in.Short();
+  if (!magic || (*magic != kLegacyMagic && *magic != kExtendedMagic)) return false;
+  const std::size_t number_size = *magic == kExtendedMagic ? 4 : 2;
+  const auto names = in.Short(), booleans = in.Short(), numbers = in.Short(), strings = in.Short(),
+             table = in.Short();
+  if (!names || !booleans || !numbers || !strings || !table || *names < 0 || *booleans < 0 ||
+      *numbers < 0 || *strings < 0 || *table < 0) {
+    return false;
+  }
+  if (!in.Skip(static_cast<std::size_t>(*names + *booleans))) return false;
+  in.AlignEven();
+  if (!in.Skip(static_cast<std::size_t>(*numbers) * number_size +
+               static_cast<std::size_t>(*strings) * 2 + static_cast<std::size_t>(*table))) {
+    return false;
+  }
+  // The extended capabilities, if any: counts, values, then a string table
+  // holding the string values followed by every extended name, in order.
+  in.AlignEven();
+  const auto ext_booleans = in.Short(), ext_numbers = in.Short(), ext_strings = in.Short(),
+             ext_items = in.Short(), ext_table = in.Short();
+  if (!ext_booleans || !ext_numbers || !ext_strings || !ext_items || !ext_table ||
+      *ext_booleans < 0 || *ext_numbers < 0 || *ext_strings < 0 || *ext_table < 0) {
+    return false;
+  }
+  const std::string_view boolean_values = in.Take(static_cast<std::size_t>(*ext_booleans));
+  if (boolean_values.size() != static_cast<std::size_t>(*ext_booleans)) return false;
+  in.AlignEven();
+  std::vector<long> number_values;
+  for (int i = 0; i < *ext_numbers; ++i) {
+    const auto low = in.Short();
+    if (!low) return false;
+    long value = *low;
+    if (number_size == 4) {
+      const auto high = in.Short();
+      if (!high) return false;
+      value = (static_cast<long>(*high) << 16) | (*low & 0xFFFF);
+    }
+    number_values.push_back(value);
+  }
+  std::vector<int> string_offsets;
+  for (int i = 0; i < *ext_strings; ++i) {
+    const auto offset = in.Short();
+    if (!offset) return false;
+    string_offsets.push_back(*offset);
+  }
+  const int name_count = *ext_booleans + *ext_numbers + *ext_strings;
+  if (!in.Skip(static_cast<std::size_t>(name_count) * 2)) return false;
+  const std::string_view text = in.Take(static_cast<std::size_t>(*ext_table));
+  // The names are the last `name_count` strings of the table.
+  std::vector<std::string_view> pieces;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\0', start);
+    if (end == std::string_view::npos) break;
+    pieces.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (pieces.size() < static_cast<std::size_t>(name_count)) return false;
+  const std::size_t first_name = pieces.size() - static_cast<std::size_t>(name_count);
+  for (int i = 0; i < name_count; ++i) {
+    const std::string_view name = pieces[first_name + static_cast<std::size_t>(i)];
+    if (name != "RGB" && name != "Tc") continue;
+    if (i < *ext_booleans) {
+      if (boolean_values[static_cast<std::size_t>(i)] == 1) return true;
+    } else if (i < *ext_booleans + *ext_numbers) {
+      if (number_values[static_cast<std::size_t>(i - *ext_booleans)] > 0) return true;
+    } else if (string_offsets[static_cast<std::size_t>(i - *ext_booleans - *ext_numbers)] >= 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> TerminfoCandidates(std::string_view term, const char* terminfo,
+                                            const char* home, const char* terminfo_dirs) {
+  std::vector<std::string> directories;
+  if (terminfo != nullptr && *terminfo != 0) directories.emplace_back(terminfo);
+  if (home != nullptr && *home != 0) directories.push_back(std::string(home) + "/.terminfo");
+  if (terminfo_dirs != nullptr) {
+    std::string_view rest(terminfo_dirs);
+    while (!rest.empty()) {
+      const std::size_t colon = rest.find(':');
+      const std::string_view dir = rest.substr(0, colon);
+      directories.emplace_back(dir.empty() ? "/usr/share/terminfo" : dir);
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  for (const char* system : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
+    directories.emplace_back(system);
+  }
+  std::vector<std::string> candidates;
+  // A name that could leave the directory is no terminal's name.
+  if (term.empty() || term.find('/') != std::string_view::npos || term == "." || term == "..") {
+    return candidates;
+  }
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
+  for (const std::string& dir : directories) {
+    candidates.push_back(dir + "/" + term[0] + "/" + std::string(term));
+    candidates.push_back(dir + "/" + hex + "/" + std::string(term));
+  }
+  return candidates;
+}
+
+bool TerminfoHasTrueColor(const char* term) {
+  if (term == nullptr) return false;
+  for (const std::string& path : TerminfoCandidates(
+           term, std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS"))) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) continue;
+    std::string entry;
+    entry.resize(kMaxEntryBytes);
+    file.read(entry.data(), static_cast<std::streamsize>(entry.size()));
+    entry.resize(static_cast<std::size_t>(file.gcount()));
+    return EntryHasTrueColor(entry);  // the first entry found is the one in force
+  }
+  return false;
+}
+
+}  // namespace korvane
