@@ -103,10 +103,7 @@ TEST_F(FormScreenTest, TextAreaAndRow25HoldNothingButTheTexts) {
     SCOPED_TRACE(form.position);
     form.draw();
     std::vector<std::string> storage;
-    ExpectFree(device,
-               {{"the text area", 5, 52, 3, 22},
-                {"row 25", 1, 80, 25, 25},
-                {"the rows without text inside the text area", 5, 52, 12, 13}},
+    ExpectFree(device, {{"the text area", 5, 52, 3, 22}, {"row 25", 1, 80, 25, 25}},
                FormTexts(form, storage));
   }
 }
