@@ -56,7 +56,11 @@ void BM_IntroFadeOut(benchmark::State& state) {
   state.counters["bytes_per_frame"] = total_bytes / runs / 75.0;
   state.SetLabel(std::string(mode.term) + " " + mode.colorterm);
 }
-BENCHMARK(BM_IntroFadeOut)->DenseRange(0, 2)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntroFadeOut)
+    ->DenseRange(0, 2)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvane::e2e

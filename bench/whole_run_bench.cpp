@@ -32,10 +32,18 @@ bool ScriptedRun(PtyTerminal& term) {
   term.PressKey(VTERM_KEY_ENTER);
   if (!term.WaitForText("artist application", 20s)) return false;
   PtyTerminal::Sleep(4000ms);
-  const char* answers[] = {"zyrax",   "Ada Example", "PabloDraw", "none", "4 years",
-                           "ZA",      "zyrax@example.org",
-                           "I draw every night.",  "Blocks and shades,", "fonts too.",
-                           "Ask anyone.", "Thanks!"};
+  const char* answers[] = {"zyrax",
+                           "Ada Example",
+                           "PabloDraw",
+                           "none",
+                           "4 years",
+                           "ZA",
+                           "zyrax@example.org",
+                           "I draw every night.",
+                           "Blocks and shades,",
+                           "fonts too.",
+                           "Ask anyone.",
+                           "Thanks!"};
   for (const char* answer : answers) {
     term.TypeText(answer);
     PtyTerminal::Sleep(150ms);

@@ -39,8 +39,8 @@ TEST(Fade, MagentaRisesFromBlackAndFallsBackInFullSteps) {
   options.env = {"COLORTERM=truecolor"};
   PtyTerminal term(options);
 
-  const std::vector<Rgb> rising =
-      SampleUntil(term, [](const Rgb& c) { return c == kMagenta; }, 20s);
+  const std::vector<Rgb> rising = SampleUntil(
+      term, [](const Rgb& c) { return c == kMagenta; }, 20s);
   ASSERT_FALSE(rising.empty()) << term.ScreenText();
   EXPECT_EQ(rising.back(), kMagenta) << "the fade-in ends exactly on the saved colour";
   for (std::size_t i = 1; i < rising.size(); ++i) {
@@ -54,8 +54,8 @@ TEST(Fade, MagentaRisesFromBlackAndFallsBackInFullSteps) {
   PtyTerminal::Sleep(200ms);
   const auto enter = Clock::now();
   term.PressKey(VTERM_KEY_ENTER);
-  const std::vector<Rgb> falling =
-      SampleUntil(term, [](const Rgb& c) { return c == Rgb{}; }, 20s);
+  const std::vector<Rgb> falling = SampleUntil(
+      term, [](const Rgb& c) { return c == Rgb{}; }, 20s);
   ASSERT_FALSE(falling.empty());
   EXPECT_EQ(falling.back(), Rgb{}) << "the fade-out ends on black";
   for (std::size_t i = 1; i < falling.size(); ++i) {

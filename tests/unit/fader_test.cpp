@@ -78,9 +78,9 @@ TEST_F(FaderTest, FadeOutReachesBlackOneUnitPerStepAndWritesEveryEntry) {
   for (int i = 0; i < 256; ++i) {
     const std::size_t at = static_cast<std::size_t>(i) * 4;
     EXPECT_EQ(log[at], (PortAccess{kDacWriteIndexPort, static_cast<std::uint8_t>(i), true}));
-    EXPECT_EQ(log[at + 1], (PortAccess{kDacDataPort, static_cast<std::uint8_t>(
-                                                         std::max(0, SavedPalette[i * 3] - 1)),
-                                       true}));
+    EXPECT_EQ(log[at + 1],
+              (PortAccess{kDacDataPort,
+                          static_cast<std::uint8_t>(std::max(0, SavedPalette[i * 3] - 1)), true}));
   }
 }
 
