@@ -63,18 +63,7 @@ DacTable FadeStep(int step) {  // 0: full colour, 63 and on: black
 // The colour value a cell shows in a mode, as the renderer chooses it.
 std::uint32_t ModeColor(ColorMode mode, const DacTable& dac, const AttributePalette& palette,
                         int pc) {
-  const Rgb8 rgb = ToRgb8(dac[palette[static_cast<std::size_t>(pc)]]);
-  switch (mode) {
-    case ColorMode::kTrueColor:
-      return (static_cast<std::uint32_t>(rgb.r) << 16) | (rgb.g << 8) | rgb.b;
-    case ColorMode::kIndexed256:
-      return static_cast<std::uint32_t>(Nearest256(rgb));
-    case ColorMode::kIndexed16:
-      return static_cast<std::uint32_t>(Nearest16(rgb));
-    case ColorMode::kLinuxConsole:
-      return static_cast<std::uint32_t>(PcToAnsiColor(pc));
-  }
-  return 0;
+  return ColorValue(mode, ToRgb8(dac[palette[static_cast<std::size_t>(pc)]]), pc);
 }
 
 // One SGR setting the foreground, the background or both.

@@ -111,8 +111,8 @@ void Renderer::Invalidate() {
   console_palette_.fill(std::nullopt);
 }
 
-std::uint32_t Renderer::ColorValue(Rgb8 rgb, int pc_color) const {
-  switch (mode_) {
+std::uint32_t ColorValue(ColorMode mode, Rgb8 rgb, int pc_color) {
+  switch (mode) {
     case ColorMode::kTrueColor:
       return (static_cast<std::uint32_t>(rgb.r) << 16) | (rgb.g << 8) | rgb.b;
     case ColorMode::kIndexed256:
@@ -218,7 +218,7 @@ void Renderer::Render(const Frame& frame, std::string& out) {
   for (int c = 0; c < 16; ++c) {
     rgb[static_cast<std::size_t>(c)] =
         ToRgb8(frame.dac[frame.attribute_palette[static_cast<std::size_t>(c)]]);
-    value[static_cast<std::size_t>(c)] = ColorValue(rgb[static_cast<std::size_t>(c)], c);
+    value[static_cast<std::size_t>(c)] = ColorValue(mode_, rgb[static_cast<std::size_t>(c)], c);
   }
   const auto fg_of = [&](const Cell& cell) { return value[cell.attr & 0x0F]; };
   const auto bg_of = [&](const Cell& cell) { return value[(cell.attr >> 4) & 0x07]; };

@@ -35,6 +35,9 @@ Rgb8 ToRgb8(const DacColor& color);
 int Nearest256(Rgb8 color);
 // The standard colour (0..15, SGR order) nearest to a colour.
 int Nearest16(Rgb8 color);
+// The value that stands for a colour in an SGR of the mode: 0xRRGGBB, a
+// palette index, or (Linux console) the ANSI colour of the PC colour.
+std::uint32_t ColorValue(ColorMode mode, Rgb8 rgb, int pc_color);
 // PC text colour (blue = 1) -> SGR colour number (red = 1).
 int PcToAnsiColor(int pc_color);
 
@@ -58,7 +61,6 @@ class Renderer {
   };
   static constexpr std::uint32_t kUnknownColor = 0xFFFFFFFF;
 
-  std::uint32_t ColorValue(Rgb8 rgb, int pc_color) const;
   void AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::string& out);
   void AppendColor(bool background, std::uint32_t value, std::string& out) const;
   void MoveTo(int column, int row, std::string& out);
