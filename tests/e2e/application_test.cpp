@@ -56,15 +56,6 @@ std::string Utf8(std::string_view cp437) {
   return text;
 }
 
-bool WaitUntil(const std::function<bool()>& done, Milliseconds timeout) {
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    PtyTerminal::Sleep(50ms);
-  }
-  return true;
-}
-
 // The drop-off screen as its drawing procedure leaves it, as glyphs.
 std::vector<std::u32string> DropOffGlyphs() {
   HeadlessDevice device;

@@ -116,15 +116,6 @@ std::string DescribeItems(const PtyTerminal& term) {
   return description + term.ScreenText();
 }
 
-bool WaitUntil(const std::function<bool()>& done, Milliseconds timeout) {
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    PtyTerminal::Sleep(50ms);
-  }
-  return true;
-}
-
 // Item `now` highlighted and item `left` drawn plain, as a move leaves them.
 bool WaitForMove(const PtyTerminal& term, int now, int left) {
   const ItemLook& on = kItems[static_cast<std::size_t>(now - 1)];

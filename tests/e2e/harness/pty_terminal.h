@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -158,6 +159,16 @@ class PtyTerminal {
   bool stop_reader_ = false;
   std::thread reader_;
 };
+
+// Polls `done` until it holds or the timeout passes; false on timeout.
+inline bool WaitUntil(const std::function<bool()>& done, Milliseconds timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
 
 // The termios fields that the program must leave as it found them.
 bool SameTtyModes(const termios& a, const termios& b);
