@@ -63,28 +63,22 @@ std::string FirstDifference(const PtyTerminal& term, const CellGrid& expected, i
   return {};
 }
 
-// Waits until the fade-in has brought every cell to its colour.
+// Waits until the fade-in has brought every cell to its colour; on timeout
+// the first cell still wrong and the screen.
 std::string WaitForScreen(const PtyTerminal& term, const CellGrid& expected, int last_row) {
-  const auto end = std::chrono::steady_clock::now() + 30s;
-  std::string difference;
-  do {
-    difference = FirstDifference(term, expected, last_row);
-    if (difference.empty()) return {};
-    PtyTerminal::Sleep(50ms);
-  } while (std::chrono::steady_clock::now() < end);
-  return difference + "\n" + term.ScreenText();
+  if (WaitUntil([&] { return FirstDifference(term, expected, last_row).empty(); }, 30s)) return {};
+  return FirstDifference(term, expected, last_row) + "\n" + term.ScreenText();
 }
 
 // Waits until the cursor is shown at the cell; the frame that shows it may
 // come a moment after the last fade step.
 bool WaitForCursorAt(const PtyTerminal& term, int column, int row) {
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  for (;;) {
-    const CursorState cursor = term.Cursor();
-    if (cursor.visible && cursor.column == column && cursor.row == row) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    PtyTerminal::Sleep(20ms);
-  }
+  return WaitUntil(
+      [&] {
+        const CursorState cursor = term.Cursor();
+        return cursor.visible && cursor.column == column && cursor.row == row;
+      },
+      10s);
 }
 
 TEST(ScreensInATerminal, EachScreenShowsAsDrawnOnceItHasFadedIn) {
