@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "music/module_renderer.h"
@@ -40,6 +42,35 @@ void BM_FillDeviceBuffers(benchmark::State& state) {
   state.counters["audio_s"] = audio;
 }
 BENCHMARK(BM_FillDeviceBuffers)->Arg(SoundCard::kBufferFrames)->Arg(256)->Arg(4096);
+
+// The same callbacks at the pace a card asks for them: one buffer, then a
+// buffer's length of idling. The thread then works in short bursts after
+// sleeps, as SDL's audio thread does, and each burst starts with cold caches.
+void BM_FillDeviceBuffersAtTheCardsPace(benchmark::State& state) {
+  const auto frames = static_cast<std::size_t>(state.range(0));
+  const auto period = std::chrono::microseconds(frames * 1'000'000 / SoundCard::kSampleRate);
+  ModuleRenderer renderer(SoundCard::kSampleRate);
+  renderer.Start(BuiltInModule());
+  std::vector<std::int16_t> buffer(frames * ModuleRenderer::kChannels);
+  std::size_t rendered = 0;
+  const double cpu_start = ThreadCpuSeconds();
+  for (auto _ : state) {
+    renderer.Render(buffer.data(), frames);
+    benchmark::DoNotOptimize(buffer.data());
+    rendered += frames;
+    std::this_thread::sleep_for(period);
+  }
+  const double cpu = ThreadCpuSeconds() - cpu_start;
+  const double audio = static_cast<double>(rendered) / SoundCard::kSampleRate;
+  state.counters["realtime_factor"] = audio / cpu;
+  state.counters["core_share_pct"] = 100 * cpu / audio;
+  state.counters["audio_s"] = audio;
+}
+BENCHMARK(BM_FillDeviceBuffersAtTheCardsPace)
+    ->Arg(SoundCard::kBufferFrames)
+    ->Iterations(431)  // 10 s of audio
+    ->UseRealTime();
+BENCHMARK(BM_FillDeviceBuffersAtTheCardsPace)->Arg(4096)->Iterations(108)->UseRealTime();
 
 // A whole run's music: 40 s of the module with the fade at the end.
 void BM_RenderARun(benchmark::State& state) {

@@ -125,6 +125,7 @@ class PtyTerminal {
   termios CurrentTermios() const;
 
   const std::string& WorkingDirectory() const { return working_directory_; }
+  pid_t Pid() const { return pid_; }  // the program's process, for /proc readings
 
  private:
   void ReaderLoop();
