@@ -122,9 +122,11 @@ TEST(MusicEndToEnd, IntroStartsTheMusicAndTheLastAnswerFadesAndEndsIt) {
   EXPECT_LE(after, before - 35) << "before the fade " << before << " dB, after " << after;
 
   // The device plays in real time from start-up to the stop, which comes
-  // right before the file is written and the run ends.
+  // right before the file is written and the run ends. The disk driver
+  // sleeps one whole buffer after filling each, so its clock runs slow by
+  // the time the filling takes (some 5 %, more on a busy machine).
   const std::chrono::duration<double> run = exited - started;
-  EXPECT_NEAR(seconds, run.count(), 2.0);
+  EXPECT_NEAR(seconds, run.count(), 0.1 * run.count());
   EXPECT_LT(exited - last_growth, 2s);
 }
 
