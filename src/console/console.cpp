@@ -36,7 +36,9 @@ void CheckBreak() {
 
 std::uint8_t TextAttr = 0x07;
 
-Console::Console(Device& device) : device_(device) { device_.Attach(*this); }
+Console::Console(Device& device) : device_(device) {
+  device_.Attach(*this);
+}
 
 void Console::Present() {
   device_.Present(Frame{screen_.Cells(), vga_.Dac(), vga_.Attributes(), screen_.CursorColumn(),
@@ -70,13 +72,21 @@ Console& TheConsole() {
   return *g_console;
 }
 
-void ClearScreen() { TheConsole().Screen().Clear(TextAttr); }
+void ClearScreen() {
+  TheConsole().Screen().Clear(TextAttr);
+}
 
-void GotoXY(int column, int row) { TheConsole().Screen().GotoXY(column, row); }
+void GotoXY(int column, int row) {
+  TheConsole().Screen().GotoXY(column, row);
+}
 
-int WhereX() { return TheConsole().Screen().CursorColumn(); }
+int WhereX() {
+  return TheConsole().Screen().CursorColumn();
+}
 
-int WhereY() { return TheConsole().Screen().CursorRow(); }
+int WhereY() {
+  return TheConsole().Screen().CursorRow();
+}
 
 void WriteText(std::string_view text) {
   CheckBreak();
@@ -89,9 +99,13 @@ void WriteChar(std::uint8_t ch) {
   WriteText(std::string_view(&c, 1));
 }
 
-void WriteLine() { WriteText("\r\n"); }
+void WriteLine() {
+  WriteText("\r\n");
+}
 
-void WriteUnchecked(std::string_view text) { PutCodes(text); }
+void WriteUnchecked(std::string_view text) {
+  PutCodes(text);
+}
 
 void SetForeground(std::uint8_t color) {
   if (color > 15) color = static_cast<std::uint8_t>((color & 15) | 128);
@@ -133,10 +147,16 @@ void Delay(std::uint32_t ms) {
   console.PumpUntil(deadline);
 }
 
-void SetCursorShape(std::uint16_t shape) { TheConsole().SetCursorShape(shape); }
+void SetCursorShape(std::uint16_t shape) {
+  TheConsole().SetCursorShape(shape);
+}
 
-void PortOut(std::uint16_t port, std::uint8_t value) { TheConsole().Video().Out(port, value); }
+void PortOut(std::uint16_t port, std::uint8_t value) {
+  TheConsole().Video().Out(port, value);
+}
 
-std::uint8_t PortIn(std::uint16_t port) { return TheConsole().Video().In(port); }
+std::uint8_t PortIn(std::uint16_t port) {
+  return TheConsole().Video().In(port);
+}
 
 }  // namespace korvane

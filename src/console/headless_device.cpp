@@ -50,13 +50,23 @@ std::string HeadlessDevice::RowText(int row, int first_column, int last_column) 
   return text;
 }
 
-int HeadlessDevice::CursorColumn() const { return Live().Screen().CursorColumn(); }
-int HeadlessDevice::CursorRow() const { return Live().Screen().CursorRow(); }
-bool HeadlessDevice::CursorVisible() const { return Live().CursorVisible(); }
-const DacTable& HeadlessDevice::Dac() const { return Live().Video().Dac(); }
+int HeadlessDevice::CursorColumn() const {
+  return Live().Screen().CursorColumn();
+}
+int HeadlessDevice::CursorRow() const {
+  return Live().Screen().CursorRow();
+}
+bool HeadlessDevice::CursorVisible() const {
+  return Live().CursorVisible();
+}
+const DacTable& HeadlessDevice::Dac() const {
+  return Live().Video().Dac();
+}
 const std::vector<PortAccess>& HeadlessDevice::PortLog() const {
   return Live().Video().PortLog();
 }
-void HeadlessDevice::ClearPortLog() { console_->Video().ClearPortLog(); }
+void HeadlessDevice::ClearPortLog() {
+  console_->Video().ClearPortLog();
+}
 
 }  // namespace korvane

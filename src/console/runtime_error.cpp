@@ -36,10 +36,9 @@ struct ErrnoMapping {
 };
 
 constexpr ErrnoMapping kErrnoToDos[] = {
-    {ENOENT, 3},   {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {EACCES, 5},  {EPERM, 5},
-    {EISDIR, 5},   {ELOOP, 5},    {ETXTBSY, 5},      {EMFILE, 4},  {ENFILE, 4},
-    {ENOSPC, 101}, {EDQUOT, 101}, {EFBIG, 101},      {EROFS, 150}, {ENXIO, 152},
-    {ENODEV, 152}, {EIO, 162},
+    {ENOENT, 3},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EACCES, 5},   {EPERM, 5},    {EISDIR, 5},
+    {ELOOP, 5},   {ETXTBSY, 5}, {EMFILE, 4},       {ENFILE, 4},   {ENOSPC, 101}, {EDQUOT, 101},
+    {EFBIG, 101}, {EROFS, 150}, {ENXIO, 152},      {ENODEV, 152}, {EIO, 162},
 };
 
 }  // namespace

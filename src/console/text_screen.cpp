@@ -4,7 +4,9 @@
 
 namespace korvane {
 
-TextScreen::TextScreen() { Clear(0x07); }
+TextScreen::TextScreen() {
+  Clear(0x07);
+}
 
 void TextScreen::Clear(std::uint8_t attr) {
   cells_.fill(Cell{' ', attr});
