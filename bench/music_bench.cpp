@@ -22,31 +22,11 @@ double ThreadCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// One sound card callback after the other, as SDL's thread makes them.
-void BM_FillDeviceBuffers(benchmark::State& state) {
-  const auto frames = static_cast<std::size_t>(state.range(0));
-  ModuleRenderer renderer(SoundCard::kSampleRate);
-  renderer.Start(BuiltInModule());
-  std::vector<std::int16_t> buffer(frames * ModuleRenderer::kChannels);
-  std::size_t rendered = 0;
-  const double cpu_start = ThreadCpuSeconds();
-  for (auto _ : state) {
-    renderer.Render(buffer.data(), frames);
-    benchmark::DoNotOptimize(buffer.data());
-    rendered += frames;
-  }
-  const double cpu = ThreadCpuSeconds() - cpu_start;
-  const double audio = static_cast<double>(rendered) / SoundCard::kSampleRate;
-  state.counters["realtime_factor"] = audio / cpu;
-  state.counters["core_share_pct"] = 100 * cpu / audio;
-  state.counters["audio_s"] = audio;
-}
-BENCHMARK(BM_FillDeviceBuffers)->Arg(SoundCard::kBufferFrames)->Arg(256)->Arg(4096);
-
-// The same callbacks at the pace a card asks for them: one buffer, then a
-// buffer's length of idling. The thread then works in short bursts after
-// sleeps, as SDL's audio thread does, and each burst starts with cold caches.
-void BM_FillDeviceBuffersAtTheCardsPace(benchmark::State& state) {
+// Sound card callbacks, one buffer after the other; with `pace`, each buffer
+// is followed by a buffer's length of idling, as a card asks for them. The
+// thread then works in short bursts after sleeps, as SDL's audio thread does,
+// and each burst starts with cold caches.
+void FillDeviceBuffers(benchmark::State& state, bool pace) {
   const auto frames = static_cast<std::size_t>(state.range(0));
   const auto period = std::chrono::microseconds(frames * 1'000'000 / SoundCard::kSampleRate);
   ModuleRenderer renderer(SoundCard::kSampleRate);
@@ -58,13 +38,22 @@ void BM_FillDeviceBuffersAtTheCardsPace(benchmark::State& state) {
     renderer.Render(buffer.data(), frames);
     benchmark::DoNotOptimize(buffer.data());
     rendered += frames;
-    std::this_thread::sleep_for(period);
+    if (pace) std::this_thread::sleep_for(period);
   }
   const double cpu = ThreadCpuSeconds() - cpu_start;
   const double audio = static_cast<double>(rendered) / SoundCard::kSampleRate;
   state.counters["realtime_factor"] = audio / cpu;
   state.counters["core_share_pct"] = 100 * cpu / audio;
   state.counters["audio_s"] = audio;
+}
+
+void BM_FillDeviceBuffers(benchmark::State& state) {
+  FillDeviceBuffers(state, false);
+}
+BENCHMARK(BM_FillDeviceBuffers)->Arg(SoundCard::kBufferFrames)->Arg(256)->Arg(4096);
+
+void BM_FillDeviceBuffersAtTheCardsPace(benchmark::State& state) {
+  FillDeviceBuffers(state, true);
 }
 BENCHMARK(BM_FillDeviceBuffersAtTheCardsPace)
     ->Arg(SoundCard::kBufferFrames)
