@@ -13,29 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "../unit/menu_items_support.h"
 #include "harness/pty_terminal.h"
 
 namespace korvane::e2e {
 namespace {
 
+using testing_support::ItemLook;
+using testing_support::kMenuItems;
+
 constexpr Milliseconds kScreenTimeout = 30s;
 constexpr Milliseconds kMoveTimeout = 5s;
-
-struct ItemLook {
-  int row;
-  int first_column;
-  std::string text;
-  std::string highlighted;  // foreground per character, hexadecimal
-  std::string plain;
-};
-
-// Indexed by item number - 1.
-const std::vector<ItemLook> kItems = {
-    {10, 11, "....... ansi .......", "55DDFFFF5D7FFFFFDD55", "8877FFFF87FFFFFF7788"},
-    {12, 11, "....... ascii .......", "55DDFFFF5D7FFFFFFDD55", "8877FFFF87FFFFFFF7788"},
-    {14, 11, "....... vga .......", "55DDFFFF5D7FFFFDD55", "8877FFFF87FFFFF7788"},
-    {16, 10, "....... musician .......", "55DDFFFF5D7FFFFFFFFFDD55", "8877FFFF87FFFFFFFFFF7788"},
-};
 
 const std::array<std::string, 4> kFormTitles = {
     "ansi artist application",
@@ -110,7 +98,7 @@ std::string ShownText(const PtyTerminal& term, const ItemLook& item) {
 
 std::string DescribeItems(const PtyTerminal& term) {
   std::string description;
-  for (const ItemLook& item : kItems) {
+  for (const ItemLook& item : kMenuItems) {
     description += ShownText(term, item) + "  " + ShownColours(term, item) + "\n";
   }
   return description + term.ScreenText();
@@ -118,8 +106,8 @@ std::string DescribeItems(const PtyTerminal& term) {
 
 // Item `now` highlighted and item `left` drawn plain, as a move leaves them.
 bool WaitForMove(const PtyTerminal& term, int now, int left) {
-  const ItemLook& on = kItems[static_cast<std::size_t>(now - 1)];
-  const ItemLook& off = kItems[static_cast<std::size_t>(left - 1)];
+  const ItemLook& on = kMenuItems[static_cast<std::size_t>(now - 1)];
+  const ItemLook& off = kMenuItems[static_cast<std::size_t>(left - 1)];
   return WaitUntil(
       [&] {
         return ShownText(term, on) == on.text && ShownText(term, off) == off.text &&
@@ -140,7 +128,7 @@ void OpenMenu(PtyTerminal& term) {
   ASSERT_TRUE(term.WaitForText("smash enter", kScreenTimeout)) << term.ScreenText();
   term.PressKey(VTERM_KEY_ENTER);
   ASSERT_TRUE(term.WaitForText("applying for", kScreenTimeout)) << term.ScreenText();
-  const ItemLook& first = kItems[0];
+  const ItemLook& first = kMenuItems[0];
   ASSERT_TRUE(WaitUntil(
       [&] {
         const ScreenCell cell = term.CellAt(first.first_column + 4, first.row);
@@ -190,13 +178,13 @@ TEST(MenuEditor, ArrowsInBothCursorModesAndTheKeypadMoveTheHighlight) {
   // Keys the menu ignores: letters, digits, Tab, Backspace, Left, Right, the
   // keypad's Enter and a lone Esc.
   std::vector<std::string> before;
-  for (const ItemLook& item : kItems) before.push_back(ShownColours(term, item));
+  for (const ItemLook& item : kMenuItems) before.push_back(ShownColours(term, item));
   term.SendBytes("a5\t\x7f\x1b[D\x1b[C\x1bOD\x1bOC\x1bOM");
   PtyTerminal::Sleep(300ms);
   term.PressKey(VTERM_KEY_ESCAPE);
   PtyTerminal::Sleep(1000ms);
-  for (std::size_t i = 0; i < kItems.size(); ++i) {
-    EXPECT_EQ(ShownColours(term, kItems[i]), before[i]) << "item " << i + 1;
+  for (std::size_t i = 0; i < kMenuItems.size(); ++i) {
+    EXPECT_EQ(ShownColours(term, kMenuItems[i]), before[i]) << "item " << i + 1;
   }
   EXPECT_FALSE(term.FindText("artist application")) << "an ignored key ended the menu";
   EXPECT_EQ(term.Bells(), 0);

@@ -12,6 +12,7 @@
 #include "console/program_exit.h"
 #include "input/line_editor.h"
 #include "menu/position_menu.h"
+#include "menu_items_support.h"
 #include "palette/fader.h"
 #include "program/sequence.h"
 #include "screens/title.h"
@@ -19,25 +20,12 @@
 namespace korvane {
 namespace {
 
+using testing_support::ItemLook;
+using testing_support::kMenuItems;
+
 constexpr KeyEvent kUp{0x48, 0x00};
 constexpr KeyEvent kDown{0x50, 0x00};
 constexpr KeyEvent kEnter{0x1C, 0x0D};
-
-struct ItemLook {
-  int row;
-  int first_column;
-  std::string text;
-  std::string highlighted;  // foreground per character, hexadecimal
-  std::string plain;
-};
-
-// Indexed by item number - 1.
-const std::vector<ItemLook> kItemLooks = {
-    {10, 11, "....... ansi .......", "55DDFFFF5D7FFFFFDD55", "8877FFFF87FFFFFF7788"},
-    {12, 11, "....... ascii .......", "55DDFFFF5D7FFFFFFDD55", "8877FFFF87FFFFFFF7788"},
-    {14, 11, "....... vga .......", "55DDFFFF5D7FFFFDD55", "8877FFFF87FFFFF7788"},
-    {16, 10, "....... musician .......", "55DDFFFF5D7FFFFFFFFFDD55", "8877FFFF87FFFFFFFFFF7788"},
-};
 
 const Cell& CellOf(const CellGrid& cells, int column, int row) {
   return cells[static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1))];
@@ -137,8 +125,8 @@ TEST_F(PositionMenuTest, EveryMoveRedrawsTheNewItemHighlightedThenTheOldOnePlain
     const std::size_t key_index = first_frame + c.before - 1u;
     const PresentedFrame& before = BeforeKey(key_index);
     const PresentedFrame& after = BeforeKey(key_index + 1);
-    const ItemLook& now = kItemLooks[c.after - 1u];
-    const ItemLook& left = kItemLooks[c.before - 1u];
+    const ItemLook& now = kMenuItems[c.after - 1u];
+    const ItemLook& left = kMenuItems[c.before - 1u];
     EXPECT_EQ(TextOf(after.cells, now), now.text);
     EXPECT_EQ(ColoursOf(after.cells, now), now.highlighted);
     EXPECT_EQ(TextOf(after.cells, left), left.text);
@@ -196,7 +184,7 @@ TEST_F(PositionMenuTest, KeySequencesChooseThePosition) {
     ChoosePosition();
     EXPECT_EQ(Position, c.position) << c.name;
     EXPECT_EQ(device.KeysLeft(), 0u) << c.name << ": the last key ends the menu";
-    const ItemLook& chosen = kItemLooks[c.position - 1u];
+    const ItemLook& chosen = kMenuItems[c.position - 1u];
     EXPECT_EQ(ColoursOf(TheConsole().Screen().Cells(), chosen), chosen.highlighted) << c.name;
   }
 }
@@ -205,10 +193,10 @@ TEST_F(PositionMenuTest, AnItemLeftAndReturnedToIsHighlightedAgain) {
   Type({kDown, kUp, kEnter});
   ChoosePosition();
   const CellGrid& cells = TheConsole().Screen().Cells();
-  EXPECT_EQ(ColoursOf(cells, kItemLooks[0]), kItemLooks[0].highlighted);
-  EXPECT_EQ(ColoursOf(cells, kItemLooks[1]), kItemLooks[1].plain)
+  EXPECT_EQ(ColoursOf(cells, kMenuItems[0]), kMenuItems[0].highlighted);
+  EXPECT_EQ(ColoursOf(cells, kMenuItems[1]), kMenuItems[1].plain)
       << "not the title screen's white word";
-  EXPECT_EQ(WhereY(), kItemLooks[1].row);
+  EXPECT_EQ(WhereY(), kMenuItems[1].row);
 }
 
 TEST_F(PositionMenuTest, OtherKeysChangeNothingDrawNothingAndLeaveNothingBehind) {
