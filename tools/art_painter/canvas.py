@@ -1,0 +1,143 @@
+"""A picture composed of shapes, in screen pixels (720 x 400, a cell is 9 x
+16), sampled at the fitter's resolution (4 samples down and 2 across a
+cell, each in a shape when most of its points are). Shapes are signed distance functions:
+negative inside, in pixels, so an outline or a rim is a band of distances."""
+
+import math
+
+from fit import SAMPLES_ACROSS, SAMPLES_DOWN
+
+WIDTH, HEIGHT = 720, 400
+COLUMNS = 80 * SAMPLES_ACROSS
+ROWS = 25 * SAMPLES_DOWN
+SAMPLE_W = WIDTH / COLUMNS
+SAMPLE_H = HEIGHT / ROWS
+SUB = 3  # points per sample, each way
+
+
+class Canvas:
+    def __init__(self, background=(0, 0, 0)):
+        self.samples = [[background] * COLUMNS for _ in range(ROWS)]
+
+    def paint(self, shape, colour, box=None):
+        """Covers the shape with colour: (r, g, b), or a function of (x, y)
+        giving one. Edge samples take the covered share."""
+        x0, y0, x1, y1 = box or (0, 0, WIDTH, HEIGHT)
+        for j in range(max(0, int(y0 / SAMPLE_H)), min(ROWS, int(y1 / SAMPLE_H) + 1)):
+            for i in range(max(0, int(x0 / SAMPLE_W)), min(COLUMNS, int(x1 / SAMPLE_W) + 1)):
+                inside, sx, sy = 0, 0.0, 0.0
+                for a in range(SUB):
+                    for b in range(SUB):
+                        x = (i + (b + 0.5) / SUB) * SAMPLE_W
+                        y = (j + (a + 0.5) / SUB) * SAMPLE_H
+                        if shape(x, y) < 0:
+                            inside += 1
+                            sx, sy = sx + x, sy + y
+                if not inside:
+                    continue
+                # A sample is in or out: cells have no soft edges, and a
+                # half-covered sample would only ask for a shade.
+                if 2 * inside < SUB * SUB:
+                    continue
+                c = colour(sx / inside, sy / inside) if callable(colour) else colour
+                self.samples[j][i] = tuple(c)
+
+
+# Shapes, all in pixels.
+
+def circle(cx, cy, r):
+    return lambda x, y: math.hypot(x - cx, y - cy) - r
+
+
+def ellipse(cx, cy, rx, ry):
+    # Not an exact distance, but close near the edge, which is all a fill needs.
+    def d(x, y):
+        k = math.hypot((x - cx) / rx, (y - cy) / ry)
+        return (k - 1) * min(rx, ry)
+    return d
+
+
+def box(x0, y0, x1, y1, r=0):
+    cx, cy, hx, hy = (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
+
+    def d(x, y):
+        qx, qy = abs(x - cx) - hx, abs(y - cy) - hy
+        return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
+    return d
+
+
+def segment(ax, ay, bx, by, r):
+    """A stroke with round ends."""
+    def d(x, y):
+        px, py, vx, vy = x - ax, y - ay, bx - ax, by - ay
+        t = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy)))
+        return math.hypot(px - t * vx, py - t * vy) - r
+    return d
+
+
+def polygon(points):
+    def d(x, y):
+        best, inside = float("inf"), False
+        n = len(points)
+        for k in range(n):
+            ax, ay = points[k]
+            bx, by = points[(k + 1) % n]
+            vx, vy, px, py = bx - ax, by - ay, x - ax, y - ay
+            t = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy or 1)))
+            best = min(best, math.hypot(px - t * vx, py - t * vy))
+            if (ay > y) != (by > y) and x < ax + (y - ay) * vx / vy:
+                inside = not inside
+        return -best if inside else best
+    return d
+
+
+def union(*shapes):
+    return lambda x, y: min(s(x, y) for s in shapes)
+
+
+def cut(shape, *holes):
+    return lambda x, y: max([shape(x, y)] + [-h(x, y) for h in holes])
+
+
+def meet(*shapes):
+    return lambda x, y: max(s(x, y) for s in shapes)
+
+
+def moved(shape, dx, dy):
+    return lambda x, y: shape(x - dx, y - dy)
+
+
+def grown(shape, by):
+    return lambda x, y: shape(x, y) - by
+
+
+def band(shape, inner, outer):
+    """Where the distance to the shape's edge lies from inner to outer
+    (negative: inside)."""
+    return lambda x, y: (lambda d: max(inner - d, d - outer))(shape(x, y))
+
+
+def mix(a, b, t):
+    t = max(0.0, min(1.0, t))
+    return tuple(p + (q - p) * t for p, q in zip(a, b))
+
+
+def ramp(stops):
+    """A colour along stops [(t, colour), ...] with t rising."""
+    def at(t):
+        if t <= stops[0][0]:
+            return stops[0][1]
+        for (t0, c0), (t1, c1) in zip(stops, stops[1:]):
+            if t <= t1:
+                return mix(c0, c1, (t - t0) / (t1 - t0))
+        return stops[-1][1]
+    return at
+
+
+def cell_x(column):
+    """The left pixel of a 1-based column."""
+    return (column - 1) * 9
+
+
+def cell_y(row):
+    return (row - 1) * 16
