@@ -19,8 +19,8 @@ RULES_HEADER = "src/screens/art_rules.h"
 
 
 def _c_string(text):
-    return bytes(int(h, 16) for h in re.findall(r"\\x([0-9A-Fa-f]{2})", text)) if "\\x" in text \
-        else text.encode("latin-1").decode("unicode_escape").encode("latin-1")
+    """The bytes of a C++ string literal's body (plain characters and \\x escapes)."""
+    return text.encode("latin-1").decode("unicode_escape").encode("latin-1")
 
 
 def load_rules(root):
