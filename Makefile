@@ -1,8 +1,9 @@
 # make run: set up, build, start the program.  make test: set up, build, all tests.
+# make screens: the README's pictures of the screens, in docs/screens, from the art as built.
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup build run test install deb bench clean
+.PHONY: all setup build run test screens install deb bench clean
 
 all: build
 
@@ -21,6 +22,9 @@ test: build
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan
+
+screens: build
+	@cmake --build --preset default --target screens
 
 install: build
 	@cmake --install build --prefix $(PREFIX)
