@@ -197,9 +197,9 @@ def draw_form(rules, fitter):
 
 
 # The title portrait: a woman's face framed by blue-black hair, lit from
-# the upper left like the band beside her; the shadow side is on the right.
-# A shaded band runs down the picture's left edge; a light red dyed strand
-# falls through the hair at the bottom right.
+# the upper left; her shadow side is on the right. A shaded band runs down
+# the picture's slanted left edge; a light red dyed lock falls through the
+# hair on the right.
 
 def title_left(row):
     """The first column of the picture on a row (its slanted left edge)."""
@@ -207,129 +207,154 @@ def title_left(row):
 
 
 FACE_X, FACE_Y = 60 * C, 12.5 * R  # the face's centre, between the eyes
-FACE_RX, FACE_RY = 118.0, 168.0
+FACE_RX, FACE_RY = 116.0, 166.0
 
 
 def face_shape(x, y):
-    """An egg: the skull round and full, the jaw narrowing to the chin."""
+    """An egg: the skull round and full, the cheeks, then the jaw narrowing
+    to a rounded chin."""
     v = (y - FACE_Y) / FACE_RY
-    rx = FACE_RX * (1.0 if v < 0.05 else max(0.35, 1.0 - 0.62 * (v - 0.05) ** 1.6))
+    rx = FACE_RX * (1.0 if v < 0.05 else max(0.33, 1.0 - 0.62 * (v - 0.05) ** 1.6))
     return (math.hypot((x - FACE_X) / rx, v) - 1) * 60
 
 
-def face_light(x, y):
-    """How much light the skin turns to the viewer, 0 to 1, as on a rounded
-    face lit from the upper left."""
-    nx = (x - FACE_X + 10) / (FACE_RX * 1.05)
-    ny = (y - FACE_Y + 20) / (FACE_RY * 1.15)
-    nz = math.sqrt(max(0.0, 1 - nx * nx - ny * ny))
-    lx, ly, lz = -0.55, -0.45, 0.70
-    return 0.5 + 0.5 * (nx * lx + ny * ly + nz * lz)  # light wraps a little round the side
+# Where the shadow side of the face begins on each row (a column, in
+# eighths): down the temple, in under the cheekbone, out over the jaw and in
+# again to the chin.
+TERMINATOR = [(8, 69.0), (11, 69.5), (13, 68.5), (15, 66.0), (16.5, 65.0), (18, 65.5),
+              (19.5, 64.5), (21, 62.0), (22, 60.0)]
 
 
-# The skin's tones, darkest first, and the light at which each begins: few
-# steps, so that each shade forms a band that follows the face's curve.
-SKIN_STEPS = [(0.0, DARK_GREY), (0.30, mix(DARK_GREY, LIGHT_GREY, 0.25)),
-              (0.40, mix(DARK_GREY, LIGHT_GREY, 0.5)), (0.50, mix(DARK_GREY, LIGHT_GREY, 0.75)),
-              (0.60, LIGHT_GREY), (0.97, WHITE)]
+def terminator_x(y):
+    row = y / R + 1
+    for (r0, c0), (r1, c1) in zip(TERMINATOR, TERMINATOR[1:]):
+        if row <= r1:
+            t = max(0.0, (row - r0) / (r1 - r0))
+            return (c0 + (c1 - c0) * t - 1) * C
+    return (TERMINATOR[-1][1] - 1) * C
 
 
 def skin(x, y):
-    light = face_light(x, y)
-    return [tone for start, tone in SKIN_STEPS if light >= start][-1]
+    """The skin's tone: light grey where it faces the light; past the
+    terminator, two cells of shade into the dark grey of the shadow side;
+    a thin dark rim on the lit side; a small white highlight high on the lit
+    side of the forehead."""
+    past = x - terminator_x(y)
+    if past > 2 * C:
+        return DARK_GREY
+    if past > 0:
+        return mix(DARK_GREY, LIGHT_GREY, 0.75 if past < C else 0.5)
+    return LIGHT_GREY
 
 
-HAIR_X, HAIR_Y = FACE_X + 6, FACE_Y - 18
+def hairline(x):
+    """The lower edge of the fringe, which sweeps from the parting down
+    across the forehead to the right temple."""
+    col = x / C + 1
+    points = [(44, 9.5), (49, 7.6), (53, 6.6), (57, 6.3), (61, 6.6), (65, 7.3), (69, 8.6),
+              (73, 10.6), (77, 13.0)]
+    for (c0, r0), (c1, r1) in zip(points, points[1:]):
+        if col <= c1:
+            t = max(0.0, (col - c0) / (c1 - c0))
+            return (r0 + (r1 - r0) * t) * R
+    return points[-1][1] * R
+
+
+PARTING = (FACE_X - 30, 1.6 * R)
 
 
 def hair_shape(x, y):
-    v = (y - HAIR_Y) / 215
-    rx = 168 * (1.0 if v < 0.1 else 1.0 + 0.25 * (v - 0.1))
-    return (math.hypot((x - HAIR_X) / rx, v) - 1) * 80
+    """The hair's outline: round over the crown, falling wider to the
+    shoulders."""
+    cx, cy = FACE_X + 8, FACE_Y - 14
+    v = (y - cy) / 218
+    rx = 172 * (1.0 if v < 0.1 else 1.0 + 0.22 * (v - 0.1))
+    return (math.hypot((x - cx) / rx, v) - 1) * 80
+
+
+def strand_lane(x, y):
+    """Which strand a point lies on, and how far (pixels) from the strand's
+    dark line: the strands fan out from the parting and fall straight at
+    the sides."""
+    dx, dy = x - PARTING[0], y - PARTING[1]
+    reach = math.hypot(dx, max(dy, 0.0) + 110)
+    u = math.atan2(dx, max(dy, 0.0) + 110) * 14 / math.pi
+    lane = math.floor(u + 0.5)
+    return lane, (u - lane) * reach * math.pi / 14, math.hypot(dx, dy)
 
 
 def hair(x, y):
-    """Blue where the hair shines, black in its depths, with dark strands
-    that fall from the crown and curve out and down."""
-    dx, dy = x - (FACE_X - 20), y - (FACE_Y - 150)
-    angle = math.atan2(dx, dy + 60)
-    r = math.hypot(dx, dy)
-    if r > 190 and (angle * 7 + r * 0.004) % 1.0 < 0.14:  # a strand's dark line
-        return BLACK
+    """The hair's tone: blue, with the dark line of a strand every so often,
+    going down through the shades to black at its rim, below the jaw and
+    on the shadow side of the face."""
+    lane, off, reach = strand_lane(x, y)
     edge = -hair_shape(x, y)
-    if edge < 12:  # the hair's outer rim, turned from the light
-        return mix(BLACK, BLUE, 0.5)
-    sheen = abs(r - 170) < 60  # a band of sheen round the crown
-    return BLUE if sheen or y < 300 else mix(BLACK, BLUE, 0.75)
+    # Strands begin at different lengths from the parting, so the lines do
+    # not all meet at one point.
+    if abs(off) < 2.4 and reach > 30 + (lane * 37) % 50:
+        return BLACK
+    depth = 2 * (edge < 10) + (y > 18 * R) + (y > 21 * R) + (x > FACE_X + 110 and y > 9 * R)
+    return mix(BLACK, BLUE, max(0, 4 - depth) / 4)
+
+
+def dyed_lock(x, y):
+    """The light red lock: a strand of the hair, curving out from the right
+    temple and down to the bottom of the picture."""
+    t = max(0.0, min(1.0, (y - 9 * R) / (15.5 * R)))
+    centre = (70.5 + 6.5 * math.sin(t * 1.4) + 1.5 * t) * C
+    width = 4 + 5 * math.sin(t * math.pi)
+    return max(abs(x - centre) - width, 9 * R - y, y - 24.5 * R)
 
 
 def draw_title(rules, fitter):
     canvas = Canvas()
-    # The shaded band along the left edge: light where it meets the edge,
-    # falling off into the dark.
-    def band_colour(x, y):
-        row = int(y // R) + 1
-        t = (x - (title_left(row) - 1) * C) / C
-        return [WHITE, mix(WHITE, LIGHT_GREY, 0.5), LIGHT_GREY, mix(LIGHT_GREY, DARK_GREY, 0.5),
-                DARK_GREY, mix(DARK_GREY, BLACK, 0.5)][max(0, min(5, int(t)))]
-
-    def band_shape(x, y):
-        row = int(y // R) + 1
-        if row < 2 or row > 24:
-            return 1.0
-        left = (title_left(row) - 1) * C
-        return -1.0 if left <= x < left + 6 * C else 1.0
-    canvas.paint(band_shape, band_colour)
     canvas.paint(hair_shape, hair)
-    # The neck, in the face's shadow under the jaw.
-    neck = box(FACE_X - 42, FACE_Y + 110, FACE_X + 40, 24 * R + 20, 10)
-    canvas.paint(neck, lambda x, y: mix(DARK_GREY, LIGHT_GREY,
-                                        max(0.0, min(1.0, (y - FACE_Y - 150) / 60)) * 0.7
-                                        * (1.0 if x < FACE_X + 10 else 0.5)))
-    canvas.paint(face_shape, skin)
-    canvas.paint(lambda x, y: -1 if face_shape(x, y) < 0 and hair_shape(x, y) < 0 and
-                 y < FACE_Y - 95 + 0.25 * (x - FACE_X) ** 2 / 60 - 0.18 * (x - FACE_X)
-                 else 1, hair)  # the fringe over the forehead
-    # The eyes, on row 13: sockets in soft shadow, arched brows, a dark upper
-    # lid, the whites and the irises looking a little to the right.
+    # The neck, in the shadow of the jaw and darker on the shadow side.
+    neck = box(FACE_X - 40, FACE_Y + 110, FACE_X + 38, 24 * R + 20, 10)
+    canvas.paint(neck, lambda x, y: mix(DARK_GREY, LIGHT_GREY, 0.25) if
+                 (x < FACE_X - 30 and y > FACE_Y + 176) else DARK_GREY)
+    canvas.paint(lambda x, y: max(face_shape(x, y), hairline(x) - y), skin)
+    canvas.paint(dyed_lock, lambda x, y: LIGHT_RED if dyed_lock(x - 5, y) < 0 else RED)
+    # The eye sockets, in soft shadow; the features themselves are drawn
+    # cell by cell (title_features).
     for side in (-1, 1):
         ex, ey = FACE_X + side * 46, 12.5 * R
-        canvas.paint(ellipse(ex, ey - 6, 34, 20), lambda x, y: mix(skin(x, y), DARK_GREY, 0.5))
-        canvas.paint(segment(ex - 28, ey - 26 + (4 if side < 0 else -4), ex - side * 2,
-                             ey - 34, 6), DARK_GREY)
-        canvas.paint(segment(ex - side * 2, ey - 34, ex + 28, ey - 26 + (-4 if side < 0 else 4),
-                             5), DARK_GREY)
-        canvas.paint(ellipse(ex, ey + 2, 26, 8), WHITE)
-        canvas.paint(ellipse(ex + 4, ey + 2, 9, 8), BLACK)
-        canvas.paint(meet(ellipse(ex, ey + 1, 29, 11), lambda x, y: ey - 2 - y), BLACK)
-    # The nose by its shadow side, the shadow under it and the nostrils.
-    canvas.paint(box(FACE_X + 6, FACE_Y + 22, FACE_X + 16, FACE_Y + 70, 4),
-                 mix(LIGHT_GREY, DARK_GREY, 0.5))
-    canvas.paint(ellipse(FACE_X + 2, FACE_Y + 80, 26, 6), mix(LIGHT_GREY, DARK_GREY, 0.5))
-    canvas.paint(ellipse(FACE_X - 10, FACE_Y + 76, 6, 4), DARK_GREY)
-    canvas.paint(ellipse(FACE_X + 14, FACE_Y + 76, 6, 4), DARK_GREY)
-    # The lips, on rows 19 and 20: the upper with its bow, in shadow, the
-    # lower fuller and catching the light on its left.
-    mx, my = FACE_X + 2, 18.9 * R
-    canvas.paint(union(ellipse(mx - 14, my - 5, 24, 8), ellipse(mx + 14, my - 5, 24, 8)), RED)
-    canvas.paint(ellipse(mx, my + 10, 34, 12), RED)
-    canvas.paint(box(mx - 38, my - 1, mx + 38, my + 2, 1), BLACK)
-    canvas.paint(ellipse(mx - 8, my + 8, 14, 5), LIGHT_RED)
-    # The dyed strand at the bottom right.
-    for k in range(3):
-        canvas.paint(segment(71 * C + k * 7, 13 * R + k * 20, 76 * C + k * 5, 24 * R, 5),
-                     LIGHT_RED)
+        canvas.paint(ellipse(ex, ey - 4, 34, 22), lambda x, y: mix(skin(x, y), DARK_GREY, 0.3))
 
-    def no_speckled_skin(column, row, candidates):
-        # Grey or white dots on black read as holes in the skin: the face's
-        # shades are dark grey on light grey only.
-        if column >= 46 and face_shape(column * C - 4, row * R - 8) < 0:
+    def plain_skin(column, row, candidates):
+        # Grey or white dots on black read as holes in the skin, and blue
+        # never touches it: the face's shades are dark grey on light grey.
+        x, y = column * C - 4, row * R - 8
+        if face_shape(x, y) < 8 and y > hairline(x) - 8:
             return [(ch, attr) for ch, attr in candidates
-                    if not (attr in (0x07, 0x0F) and ch in (0xB0, 0xB1, 0xB2))]
+                    if not (attr in (0x07, 0x0F, 0x08) and ch in (0xB0, 0xB1, 0xB2))
+                    and attr != 0x10]
         return None
-    cells = fitted(canvas, rules, fitter, no_speckled_skin)
+    cells = fitted(canvas, rules, fitter, plain_skin)
+    title_frame(cells)
+    title_band(cells)
     title_features(cells)
     return cells
+
+
+def title_frame(cells):
+    """The white strip down the screen's left edge, turning along the
+    bottom for a few cells, and the thin line under the menu on row 24."""
+    for row in range(3, 25):
+        touch(cells, row, 1, "█▓▒░" if row > 3 else "▓▒░", 0x0F)
+    touch(cells, 24, 1, "██▓▓▒▒░░░", 0x0F)
+    touch(cells, 24, 15, "▄" * 16, 0x0F)
+
+
+def title_band(cells):
+    """The band down the picture's left edge: a ramp from white at the edge
+    into the dark, one step a cell."""
+    steps = [("█", 0x0F), ("▓", 0x0F), ("█", 0x07), ("▓", 0x07), ("▒", 0x07), ("▒", 0x08),
+             ("░", 0x08)]
+    for row in range(2, 25):
+        left = title_left(row)
+        for k, (ch, attr) in enumerate(steps):
+            touch(cells, row, left + k, ch, attr)
 
 
 def title_features(cells):
@@ -338,19 +363,21 @@ def title_features(cells):
     for c0, socket in ((52, "░"), (62, "▒")):
         touch(cells, 11, c0, "▄▀▀▀▀▄", shadow)  # the brow's arch
         touch(cells, 12, c0, socket + "▀▀▀▀▀" + socket, [shadow] + [lid] * 5 + [shadow])
-        touch(cells, 13, c0, socket + "▐█▓ █▌",
-              [shadow, 0x0F, 0x0F, 0x08, 0x07, 0x0F, 0x0F])
+        # The iris dark grey round a black pupil that spans two cells.
+        touch(cells, 13, c0, socket + "▐█▌▐█▌", [shadow, 0x0F, 0x0F, 0x08, 0x08, 0x0F, 0x0F])
         touch(cells, 14, c0, "█▀▀▀▀▀█", [0x07] + [shadow] * 5 + [0x07])
-    # The nose: its shadow side, then the nostrils under the tip.
-    for row in (14, 15, 16):
-        touch(cells, row, 62, "░", shadow)
-    touch(cells, 17, 62, "▒", shadow)
-    touch(cells, 18, 59, "▄█▀▄", shadow)
+    # The nose: the shadow down its side, the nostrils either side of the
+    # lit tip, and the shadow under it.
+    touch(cells, 14, 61, "░", shadow)
+    touch(cells, 15, 62, "░", shadow)
+    touch(cells, 16, 62, "▒", shadow)
+    touch(cells, 17, 59, "▄█▄▓", [shadow, 0x07, shadow, shadow])
+    touch(cells, 18, 60, "▀▀", shadow)
     # The lips: the upper parted a little at the middle, the lower full with
     # its highlight.
-    touch(cells, 19, 57, "▄██▀▀██▄", 0x04)
-    touch(cells, 20, 58, "▄▄▄▄▄▄", [0x04, 0x0C, 0x0C, 0x04, 0x04, 0x04])
-    touch(cells, 21, 59, "▀▀▀▀", 0x04)
+    touch(cells, 19, 56, "▄███▄███▄", 0x04)  # the bow of the upper lip at its middle
+    touch(cells, 20, 57, "▄▄▄▄▄▄▄", [0x04, 0x0C, 0x0C, 0x04, 0x04, 0x04, 0x04])
+    touch(cells, 21, 58, "▀▀▀▀▀", 0x04)
 
 
 PICTURES = {
