@@ -111,9 +111,58 @@ def draw_intro(rules, fitter):
                                                  -1.0 if faces_up(s, px, py) else 1.0), WHITE, b)
         canvas.paint(shape, logo_fill, b)
 
-    def no_yellow(column, row, candidates):
-        return [(ch, attr) for ch, attr in candidates if attr not in (0x0E, 0x5E, 0x6E)]
-    return fitted(canvas, rules, fitter, no_yellow)
+    def body_only(column, row, candidates):
+        # Yellow is for the glints, set by hand; a shade on black would show
+        # black dots inside a letter.
+        return [(ch, attr) for ch, attr in candidates if attr not in (0x0E, 0x5E, 0x6E)
+                and not (attr in (0x05, 0x0D) and ch in (0xB0, 0xB1, 0xB2))]
+    cells = fitted(canvas, rules, fitter, body_only)
+    body = union(*(shape for shape, _, _ in letters))
+    for (column, row), (ch, attr) in list(cells.items()):
+        if row == 4 and attr == 0x08:  # the shadows fall down and right, never up
+            del cells[(column, row)]
+    logo_ramp(cells, body)
+    logo_glints(cells)
+    logo_tag(cells)
+    return cells
+
+
+# The letters' fill, row by row: light magenta at the top, through light
+# magenta on magenta to magenta, then through red on magenta at the foot.
+LOGO_RAMP = {5: ("█", 0x0D), 6: ("▓", 0x5D), 7: ("▒", 0x5D), 8: ("░", 0x5D), 9: ("█", 0x05),
+             10: ("█", 0x05), 11: ("█", 0x05), 12: ("█", 0x05), 13: ("░", 0x54), 14: ("░", 0x54),
+             15: ("▒", 0x54), 16: ("▒", 0x54)}
+
+
+def logo_ramp(cells, body):
+    """Every cell wholly inside a letter takes its row's step of the ramp;
+    the half blocks along the letters' edges take the row's solid colour."""
+    for (column, row), (ch, attr) in list(cells.items()):
+        if row not in LOGO_RAMP:
+            continue
+        x0, y0 = (column - 1) * C, (row - 1) * R
+        points = [(x0 + dx, y0 + dy) for dx in (1, 4.5, 8) for dy in (1, 8, 15)]
+        if all(body(x, y) < 0 for x, y in points):
+            touch(cells, row, column, *LOGO_RAMP[row])
+        elif attr in (0x05, 0x0D) and ch in (0xDF, 0xDC, 0xDD, 0xDE):
+            cells[(column, row)] = (ch, 0x0D if row <= 6 else 0x05)
+
+
+def logo_glints(cells):
+    """Yellow where the light from the upper left catches a curve or a
+    corner: not the same place on every letter."""
+    for column, row, ch, attr in ((9, 5, "▄", 0x0E), (14, 6, "▀", 0x5E), (15, 5, "▄", 0x5E),
+                                  (25, 5, "▀", 0x5E), (47, 6, "▀", 0x5E), (48, 5, "▄", 0x5E),
+                                  (67, 5, "▀", 0x5E)):
+        if (column, row) in cells:
+            touch(cells, row, column, ch, attr)
+
+
+def logo_tag(cells):
+    """The group's tag under the E, in small half-block letters: "kv"."""
+    touch(cells, 18, 71, "█", 0x05)
+    touch(cells, 19, 71, "█▄▀ █ █", 0x05)
+    touch(cells, 20, 71, "█ █ ▀▄▀", 0x05)
 
 
 # The form: one bevelled frame around the questions, lit from the top left.
