@@ -213,36 +213,36 @@ def draw_form(rules, fitter):
 
     def material(x, y):
         if y > WINDOW_BOTTOM:  # the bottom band darkens to the right, in steps
-            return mix(LIGHT_GREY, DARK_GREY, min(0.75, max(0, int((x - 40 * C) / (4 * C))) * 0.25))
-        if x > WINDOW_LEFT + C:  # the right side: a ramp of three columns on each side
-            inner = (x - form_edge_x(y)) / C
-            outer = (FORM_RIGHT - x) / C
-            if inner < 3:
-                return mix(WHITE, LIGHT_GREY, 0.25 * (1 + int(inner)))
-            if outer < 3:
-                return mix(DARK_GREY, LIGHT_GREY, 0.25 * (1 + int(outer)))
+            return mix(LIGHT_GREY, DARK_GREY, min(1.0, max(0, int((x - 36 * C) / (5 * C))) * 0.25))
+        if x > WINDOW_LEFT + C and FORM_RIGHT - x < 2 * C:  # the right side turns from the light
+            return mix(DARK_GREY, LIGHT_GREY, 0.5)
         return LIGHT_GREY
 
     canvas.paint(frame, material)
     # The outer rims: lit along the top and the left, in shadow right and below.
     canvas.paint(band(frame, -5, 0), lambda x, y: WHITE if x < 8 or (y < 6 and x < 13 * C)
                  else (LIGHT_GREY if y < 6 else DARK_GREY))
+    canvas.paint(meet(frame, lambda x, y: FORM_RIGHT - C - x), DARK_GREY)
     # The window's rims: in shadow along its top and left, lit along its
     # right and its foot.
     window_rim = band(form_window, 0, 8)
     canvas.paint(meet(window_rim, frame), lambda x, y: (
         LIGHT_GREY if y < WINDOW_TOP else DARK_GREY if x < WINDOW_LEFT + 8 else WHITE))
     canvas.paint(form_window, BLACK)
-    # The monogram in relief: its faces the slab's own grey, its rims lit to
-    # the top left and shadowed to the bottom right.
+    # The monogram stands out of the slab, white in the light, and casts its
+    # shadow down and to the right.
     k = form_monogram()
-    canvas.paint(moved(k, -5, -8), WHITE)
-    canvas.paint(moved(k, 5, 8), DARK_GREY)
-    canvas.paint(k, mix(LIGHT_GREY, WHITE, 0.5))
+    canvas.paint(moved(k, 6, 8), DARK_GREY)
+    canvas.paint(k, WHITE)
 
     def greys(column, row, candidates):
         return [(ch, attr) for ch, attr in candidates if attr not in (0x05, 0x0D)]
-    return fitted(canvas, rules, fitter, greys)
+    cells = fitted(canvas, rules, fitter, greys)
+    # The foot of the frame: light grey with its dark lower rim, going over
+    # into the shadow at the bottom right in even steps.
+    touch(cells, 24, 5, "▄" * 38 + "░" * 6 + "▒" * 6 + "▓" * 6, 0x78)
+    touch(cells, 24, 61, "█" * 19, 0x08)
+    return cells
 
 
 # The title portrait: a woman's face framed by blue-black hair, lit from
@@ -429,8 +429,35 @@ def title_features(cells):
     touch(cells, 21, 58, "▀▀▀▀▀", 0x04)
 
 
+# The drop-off figure: line art in light grey, standing with its hands on
+# its hips, feet apart on a base. Column 2 is the first character of each
+# line; every line is centred on column 11.
+
+BOARDS_FIGURE = [
+    (4, "       \\\\|//"),
+    (5, "      (|. .|)"),
+    (6, "      (|\\_/|)"),
+    (7, "   ____)   (____"),
+    (8, "  /    |.:.|    \\"),
+    (9, " (    .|:.:|.    )"),
+    (10, "  \\___/|.:.|\\___/"),
+    (11, "       |_._|"),
+    (12, "       / | \\"),
+    (13, "    __/  |  \\__"),
+    (14, ":-(______|______)-:"),
+]
+
+
+def draw_boards(rules, fitter):
+    cells = {}
+    for row, line in BOARDS_FIGURE:
+        touch(cells, row, 2, line, 0x07)
+    return cells
+
+
 PICTURES = {
     "intro": ("Korvane logo", draw_intro),
     "form": ("Application form frame", draw_form),
     "title": ("Title portrait", draw_title),
+    "boards": ("Drop-off figure", draw_boards),
 }
