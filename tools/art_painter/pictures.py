@@ -271,7 +271,7 @@ def face_shape(x, y):
 # eighths): down the temple, in under the cheekbone, out over the jaw and in
 # again to the chin.
 TERMINATOR = [(8, 69.0), (11, 69.5), (13, 68.5), (15, 66.0), (16.5, 65.0), (18, 65.5),
-              (19.5, 64.5), (21, 62.0), (22, 60.0)]
+              (19.5, 64.5), (21, 62.5), (22, 61.5)]
 
 
 def terminator_x(y):
@@ -300,8 +300,8 @@ def hairline(x):
     """The lower edge of the fringe, which sweeps from the parting down
     across the forehead to the right temple."""
     col = x / C + 1
-    points = [(44, 9.5), (49, 7.6), (53, 6.6), (57, 6.3), (61, 6.6), (65, 7.3), (69, 8.6),
-              (73, 10.6), (77, 13.0)]
+    points = [(44, 9.5), (49, 7.4), (53, 6.5), (57, 6.3), (61, 6.8), (65, 7.9), (68, 9.2),
+              (71, 10.8), (74, 13.0)]
     for (c0, r0), (c1, r1) in zip(points, points[1:]):
         if col <= c1:
             t = max(0.0, (col - c0) / (c1 - c0))
@@ -322,28 +322,33 @@ def hair_shape(x, y):
 
 
 def strand_lane(x, y):
-    """Which strand a point lies on, and how far (pixels) from the strand's
-    dark line: the strands fan out from the parting and fall straight at
-    the sides."""
-    dx, dy = x - PARTING[0], y - PARTING[1]
-    reach = math.hypot(dx, max(dy, 0.0) + 110)
-    u = math.atan2(dx, max(dy, 0.0) + 110) * 14 / math.pi
+    """Which strand a point lies on, and how far (pixels) across from the
+    strand's dark line, and how far from the parting: the strands leave the
+    parting sideways and bend to fall straight down the sides."""
+    dx, dy = x - PARTING[0], max(0.0, y - PARTING[1])
+    spread = (dy + 40) ** 0.6
+    u = dx / spread / 1.5
     lane = math.floor(u + 0.5)
-    return lane, (u - lane) * reach * math.pi / 14, math.hypot(dx, dy)
+    return lane, (u - lane) * 1.5 * spread, math.hypot(dx, dy)
 
 
 def hair(x, y):
-    """The hair's tone: blue, with the dark line of a strand every so often,
-    going down through the shades to black at its rim, below the jaw and
-    on the shadow side of the face."""
+    """The hair's tone: solid blue where the light from the upper left falls
+    on it and in a band of sheen round the crown, going down through the
+    shades of black on blue into its depths, under the rim and at the shadow
+    side, with the dark line of a strand every so often."""
     lane, off, reach = strand_lane(x, y)
-    edge = -hair_shape(x, y)
     # Strands begin at different lengths from the parting, so the lines do
     # not all meet at one point.
-    if abs(off) < 2.4 and reach > 30 + (lane * 37) % 50:
+    if abs(off) < 2.6 and reach > 95 + (lane * 37) % 40:
         return BLACK
-    depth = 2 * (edge < 10) + (y > 18 * R) + (y > 21 * R) + (x > FACE_X + 110 and y > 9 * R)
-    return mix(BLACK, BLUE, max(0, 4 - depth) / 4)
+    edge = -hair_shape(x, y)
+    light = 1.05 - 0.35 * (x - FACE_X) / 170 - 0.35 * (y - FACE_Y) / 220
+    if 70 < reach < 125 and y < FACE_Y:
+        light += 0.35  # the sheen
+    light -= 0.3 * (edge < 22) + 0.3 * (edge < 9)
+    level = max(0, min(4, int(light * 4)))
+    return mix(BLACK, BLUE, level / 4)
 
 
 def dyed_lock(x, y):
@@ -360,8 +365,8 @@ def draw_title(rules, fitter):
     canvas.paint(hair_shape, hair)
     # The neck, in the shadow of the jaw and darker on the shadow side.
     neck = box(FACE_X - 40, FACE_Y + 110, FACE_X + 38, 24 * R + 20, 10)
-    canvas.paint(neck, lambda x, y: mix(DARK_GREY, LIGHT_GREY, 0.25) if
-                 (x < FACE_X - 30 and y > FACE_Y + 176) else DARK_GREY)
+    canvas.paint(neck, lambda x, y: mix(DARK_GREY, LIGHT_GREY, 0.5) if
+                 x < FACE_X - 31 else DARK_GREY)
     canvas.paint(lambda x, y: max(face_shape(x, y), hairline(x) - y), skin)
     canvas.paint(dyed_lock, lambda x, y: LIGHT_RED if dyed_lock(x - 5, y) < 0 else RED)
     # The eye sockets, in soft shadow; the features themselves are drawn
@@ -382,6 +387,8 @@ def draw_title(rules, fitter):
     cells = fitted(canvas, rules, fitter, plain_skin)
     title_frame(cells)
     title_band(cells)
+    for strand in CROWN_STRANDS:
+        draw_strand(cells, strand)
     title_features(cells)
     return cells
 
@@ -406,6 +413,45 @@ def title_band(cells):
             touch(cells, row, left + k, ch, attr)
 
 
+# The strands over the crown, drawn by hand as lines of half cells: from
+# the parting they sweep out to each side and down. Points are (column,
+# row), fractions meaning parts of a cell.
+CROWN_STRANDS = [
+    [(58, 2.2), (62, 2.9), (66, 3.8), (70, 5.2), (73, 7.2), (75, 9.5)],
+    [(59, 3.7), (63, 4.6), (66, 5.7), (69, 7.4), (71, 9.2)],
+    [(61, 1.6), (65, 2.0), (70, 2.9), (74, 4.6), (76.5, 7.0)],
+    [(56, 2.4), (52, 3.0), (48.5, 4.2), (46.5, 6.0), (45.5, 8.2)],
+    [(55, 3.8), (51, 4.8), (48.8, 6.6), (47.8, 8.8)],
+    [(54, 1.7), (50, 2.1), (46.5, 3.3), (44.5, 5.6)],
+    [(57.5, 2.0), (57.8, 3.6), (58.8, 5.2)],  # the parting
+]
+
+
+def draw_strand(cells, points):
+    """A dark line through the blue of the hair, at half a cell's
+    resolution each way: each cell it crosses shows the half of it the line
+    covers, black on blue."""
+    marks = {}
+    for (c0, r0), (c1, r1) in zip(points, points[1:]):
+        steps = int(max(abs(c1 - c0), abs(r1 - r0)) * 4) + 1
+        for k in range(steps + 1):
+            c, r = c0 + (c1 - c0) * k / steps, r0 + (r1 - r0) * k / steps
+            column, row = int(c), int(r)
+            marks.setdefault((column, row), set()).add((int((c - column) * 2), int((r - row) * 2)))
+    for (column, row), halves in marks.items():
+        if cells.get((column, row), (0, 0))[1] != 0x10:
+            continue  # only through the hair
+        tops = {h for _, h in halves}
+        sides = {w for w, _ in halves}
+        if len(tops) == 1:
+            ch = "▀" if 0 in tops else "▄"
+        elif len(sides) == 1:
+            ch = "▌" if 0 in sides else "▐"
+        else:
+            ch = "▓"
+        touch(cells, row, column, ch, 0x10)
+
+
 def title_features(cells):
     """The eyes, the nose and the lips, cell by cell."""
     lid, shadow = 0x07, 0x78
@@ -424,7 +470,7 @@ def title_features(cells):
     touch(cells, 18, 60, "▀▀", shadow)
     # The lips: the upper parted a little at the middle, the lower full with
     # its highlight.
-    touch(cells, 19, 56, "▄███▄███▄", 0x04)  # the bow of the upper lip at its middle
+    touch(cells, 19, 56, "▐███▄███▌", 0x04)  # the bow of the upper lip at its middle
     touch(cells, 20, 57, "▄▄▄▄▄▄▄", [0x04, 0x0C, 0x0C, 0x04, 0x04, 0x04, 0x04])
     touch(cells, 21, 58, "▀▀▀▀▀", 0x04)
 
