@@ -45,9 +45,12 @@ LOGO_MID = 10 * R
 
 def letter_k(x):
     t, b, m = LOGO_TOP, LOGO_BOTTOM, LOGO_MID
+    # The arm ends flat on the letters' top line, the leg on their foot.
     return union(box(x, t, x + 3 * C, b, 6),
                  segment(x + 2.5 * C, m + 6, x + 7.4 * C, t + 14, 14),
-                 segment(x + 4 * C, m - 8, x + 7.4 * C, b - 14, 14)), 9
+                 box(x + 5.9 * C, t, x + 9 * C, t + R, 4),
+                 segment(x + 4 * C, m - 8, x + 7.4 * C, b - 14, 14),
+                 box(x + 6 * C, b - R, x + 9 * C, b, 4)), 9
 
 
 def letter_o(x):
@@ -59,13 +62,15 @@ def letter_r(x):
     t, b, m = LOGO_TOP, LOGO_BOTTOM, LOGO_MID
     bowl = cut(box(x, t, x + 9 * C, m + R, 30), box(x + 3 * C, t + 2 * R, x + 6 * C, m - R, 8))
     return union(box(x, t, x + 3 * C, b, 6), bowl,
-                 segment(x + 5 * C, m + 10, x + 7.5 * C, b - 14, 14)), 9
+                 segment(x + 5 * C, m + 10, x + 7.5 * C, b - 14, 14),
+                 box(x + 6 * C, b - R, x + 9 * C, b, 4)), 9
 
 
 def letter_v(x):
     t, b = LOGO_TOP, LOGO_BOTTOM
     return union(segment(x + 1.5 * C, t + 14, x + 5 * C, b - 16, 15),
-                 segment(x + 8.5 * C, t + 14, x + 5 * C, b - 16, 15)), 10
+                 segment(x + 8.5 * C, t + 14, x + 5 * C, b - 16, 15),
+                 box(x, t, x + 3 * C, t + R, 4), box(x + 7 * C, t, x + 10 * C, t + R, 4)), 10
 
 
 def letter_a(x):
@@ -142,7 +147,7 @@ def logo_ramp(cells, body):
             continue
         x0, y0 = (column - 1) * C, (row - 1) * R
         points = [(x0 + dx, y0 + dy) for dx in (1, 4.5, 8) for dy in (1, 8, 15)]
-        if all(body(x, y) < 0 for x, y in points):
+        if sum(body(x, y) < 0 for x, y in points) >= 8:  # a rounded corner barely cuts it
             touch(cells, row, column, *LOGO_RAMP[row])
         elif attr in (0x05, 0x0D) and ch in (0xDF, 0xDC, 0xDD, 0xDE):
             cells[(column, row)] = (ch, 0x0D if row <= 6 else 0x05)
@@ -151,9 +156,8 @@ def logo_ramp(cells, body):
 def logo_glints(cells):
     """Yellow where the light from the upper left catches a curve or a
     corner: not the same place on every letter."""
-    for column, row, ch, attr in ((9, 5, "▄", 0x0E), (14, 6, "▀", 0x5E), (15, 5, "▄", 0x5E),
-                                  (25, 5, "▀", 0x5E), (47, 6, "▀", 0x5E), (48, 5, "▄", 0x5E),
-                                  (67, 5, "▀", 0x5E)):
+    for column, row, ch, attr in ((8, 6, "▀", 0x5E), (14, 6, "▀", 0x5E), (25, 6, "▀", 0x5E),
+                                  (47, 6, "▀", 0x5E), (66, 6, "▀", 0x5E)):
         if (column, row) in cells:
             touch(cells, row, column, ch, attr)
 

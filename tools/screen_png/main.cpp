@@ -114,8 +114,8 @@ bool WritePng(const std::string& path, const korvane::TextModePixels& pixels, in
   png_write_info(png, info);
   std::vector<png_byte> line(static_cast<std::size_t>(width) * 3);
   for (int y = 0; y < height; ++y) {
-    const std::uint32_t* source = &pixels[static_cast<std::size_t>(y / scale) *
-                                          korvane::kTextModeWidthPx];
+    const std::uint32_t* source =
+        &pixels[static_cast<std::size_t>(y / scale) * korvane::kTextModeWidthPx];
     for (int x = 0; x < width; ++x) {
       const std::uint32_t rgb = source[x / scale];
       line[x * 3] = static_cast<png_byte>(rgb >> 16);
