@@ -74,8 +74,8 @@ Levels Measure(const std::vector<std::int16_t>& samples, bool print_seconds) {
     const double rms = std::sqrt(sum / double(end - start));
     loudest = std::max(loudest, rms);
     if (print_seconds) {
-      std::printf("%3zu s  peak %5d  rms %7.1f  %6.1f dBFS\n", start / per_second, second_peak,
-                  rms, Dbfs(rms));
+      std::printf("%3zu s  peak %5d  rms %7.1f  %6.1f dBFS\n", start / per_second, second_peak, rms,
+                  Dbfs(rms));
     }
   }
   levels.rms_dbfs = Dbfs(std::sqrt(total / double(std::max<std::size_t>(samples.size(), 1))));
@@ -108,8 +108,8 @@ bool WriteWav(const std::string& path, const std::vector<std::int16_t>& samples)
 }
 
 void PrintLevels(const char* voice, const Levels& levels) {
-  std::printf("%-6s %8.1f %10.1f %8.1f %8ld\n", voice, levels.rms_dbfs,
-              levels.loudest_second_dbfs, levels.peak_dbfs, levels.clipped);
+  std::printf("%-6s %8.1f %10.1f %8.1f %8ld\n", voice, levels.rms_dbfs, levels.loudest_second_dbfs,
+              levels.peak_dbfs, levels.clipped);
 }
 
 // Every voice on its own, then the whole mix, over the same span.
@@ -176,7 +176,6 @@ int main(int argc, char** argv) {
   }
   const Levels total = Measure(*samples, true);
   std::printf("%.1f s, rms %.1f dBFS, peak %.2f dBFS, clipped samples %ld\n",
-              double(samples->size()) / 2 / kRate, total.rms_dbfs, total.peak_dbfs,
-              total.clipped);
+              double(samples->size()) / 2 / kRate, total.rms_dbfs, total.peak_dbfs, total.clipped);
   return 0;
 }
