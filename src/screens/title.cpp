@@ -18,6 +18,7 @@ static_assert(ColoursFitTexts(std::array{kTitleName, kTitleHeading}));
 // The colours of the list's first drawing, "[" to "]": the highlighted item
 // with magenta dots at both ends and the magenta ramp on its word, the others
 // with grey dots and a white word.
+static_assert(TitleItem::kDotsPerSide == 7, "the colours below are for seven dots a side");
 std::string FirstDrawingColours(const TitleItem& item, bool highlighted) {
   std::string word(item.word.size(), 'F');
   if (highlighted) word.replace(0, 3, "5D7");  // every word has three letters or more
