@@ -1,7 +1,8 @@
 // Where each screen's picture may lie, and in which characters and
 // attributes: the one table the build checks every art file against, and the
 // check itself. Free areas (the texts and the room kept for typing and
-// messages) win over the picture's regions.
+// messages) win over the picture's regions; the texts' cells are read from
+// the screens' own tables, so a moved text moves its free area with it.
 #pragma once
 
 #include <span>
