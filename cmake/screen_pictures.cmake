@@ -4,7 +4,7 @@
 # its fade-in, at twice the VGA's 720 x 400.
 find_package(PNG REQUIRED)
 add_executable(korvane_screen_png ${CMAKE_SOURCE_DIR}/tools/screen_png/main.cpp)
-target_link_libraries(korvane_screen_png PRIVATE korvane_app korvane_text_mode PNG::PNG)
+target_link_libraries(korvane_screen_png PRIVATE korvane_app korvane_headless korvane_text_mode PNG::PNG)
 target_compile_options(korvane_screen_png PRIVATE ${KORVANE_WARNINGS})
 
 set(korvane_screen_pictures)
@@ -19,3 +19,16 @@ endforeach()
 add_custom_target(screens ${korvane_screen_pictures}
   COMMENT "Painting the screens into docs/screens"
   VERBATIM)
+
+# The tool paints a finished screen and the one mid-fade frame at the size
+# asked for.
+foreach(case IN ITEMS form-vga:1 title-fading-in:2)
+  string(REPLACE ":" ";" parts ${case})
+  list(GET parts 0 screen)
+  list(GET parts 1 scale)
+  add_test(NAME screens.PictureOf_${screen}
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:korvane_screen_png> -DSCREEN=${screen}
+            -DSCALE=${scale} -DOUT=${CMAKE_BINARY_DIR}/picture_${screen}.png
+            -P ${CMAKE_SOURCE_DIR}/tools/screen_png/check_picture.cmake)
+  set_tests_properties(screens.PictureOf_${screen} PROPERTIES LABELS unit)
+endforeach()
