@@ -3,12 +3,19 @@
 // rule fails the build with the file, the cell and the rule.
 //
 //   korvane_art_compiler <screen> <art file> <output .cpp>
+//   korvane_art_compiler --rules <screen>
+//
+// The second form prints the screen's rules, one line a region ("region",
+// first and last column, first and last row, the characters and the
+// attributes in hexadecimal) or free area ("free" and its cells), for tools
+// that paint within them.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "build_tools/ansi_art.h"
@@ -80,11 +87,41 @@ std::string Source(const std::string& screen, const std::string& file,
   return out.str();
 }
 
+std::string HexBytes(std::string_view bytes) {
+  std::string hex;
+  for (const char byte : bytes) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(byte));
+    hex += digits;
+  }
+  return hex;
+}
+
+void PrintRules(const korvane::ArtRules& rules) {
+  for (const korvane::ArtRegion& region : rules.regions)
+    std::cout << "region " << region.area.first_column << " " << region.area.last_column << " "
+              << region.area.first_row << " " << region.area.last_row << " "
+              << HexBytes(region.characters) << " " << HexBytes(region.attributes) << "\n";
+  for (const korvane::FreeArea& free : rules.free_areas)
+    std::cout << "free " << free.area.first_column << " " << free.area.last_column << " "
+              << free.area.first_row << " " << free.area.last_row << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--rules") {
+    const korvane::ArtRules* rules = korvane::FindArtRules(argv[2]);
+    if (rules == nullptr) {
+      std::cerr << "korvane_art_compiler: no screen is called \"" << argv[2] << "\"\n";
+      return 2;
+    }
+    PrintRules(*rules);
+    return 0;
+  }
   if (argc != 4) {
-    std::cerr << "usage: korvane_art_compiler <screen> <art file> <output .cpp>\n";
+    std::cerr << "usage: korvane_art_compiler <screen> <art file> <output .cpp>\n"
+                 "       korvane_art_compiler --rules <screen>\n";
     return 2;
   }
   const std::string screen = argv[1];

@@ -7,7 +7,7 @@ sample (2 x 4 samples to a cell), each an (r, g, b) triple of 0..255. That is
 fine enough to tell the half blocks apart and coarse enough that a shade is
 judged by the tone it gives, not by its dots."""
 
-import re
+import subprocess
 
 from vga import PALETTE
 
@@ -15,34 +15,23 @@ SAMPLES_ACROSS = 2  # samples per cell
 SAMPLES_DOWN = 4
 BLANK = (0x20, 0x07)  # no art: the black screen beneath
 
-RULES_HEADER = "src/screens/art_rules.h"
-
-
-def _c_string(text):
-    """The bytes of a C++ string literal's body (plain characters and \\x escapes)."""
-    return text.encode("latin-1").decode("unicode_escape").encode("latin-1")
-
-
-def load_rules(root):
-    """The screens' regions and free areas, read from the table the build
-    checks the art against, so the painter can never disagree with it."""
-    source = open(root + "/" + RULES_HEADER, encoding="latin-1").read()
-    constants = {name: _c_string(value) for name, value in re.findall(
-        r"inline constexpr std::string_view (k\w+) = \"((?:[^\"\\]|\\.)*)\";", source)}
+def load_rules(compiler, screens):
+    """Each screen's regions and free areas, as the art compiler (the tool
+    the build checks the art with) prints them, so the painter can never
+    disagree with the build."""
     rules = {}
-    for screen in ("Intro", "Title", "Form", "Boards"):
-        body = re.search(r"k%sRegions\[\] = \{(.*?)\n\};" % screen, source, re.S).group(1)
-        regions = []
-        for area, chars, attrs in re.findall(
-                r"\{\"[^\"]*\", \{([\d, ]+)\}, (k\w+|\"(?:[^\"\\]|\\.)*\"), \"((?:[^\"\\]|\\.)*)\"\}",
-                body):
-            characters = constants[chars] if chars.startswith("k") else _c_string(chars[1:-1])
-            regions.append((tuple(int(v) for v in area.split(",")), characters,
-                            _c_string(attrs)))
-        body = re.search(r"k%sFreeAreas\[\] = \{(.*?)\n\};" % screen, source, re.S).group(1)
-        free = [tuple(int(v) for v in area.split(","))
-                for area in re.findall(r"\{\"[^\"]*\", \{([\d, ]+)\}\}", body)]
-        rules[screen.lower()] = (regions, free)
+    for screen in screens:
+        listing = subprocess.run([compiler, "--rules", screen], capture_output=True, text=True,
+                                 check=True).stdout
+        regions, free = [], []
+        for line in listing.splitlines():
+            kind, *fields = line.split()
+            area = tuple(int(v) for v in fields[:4])
+            if kind == "region":
+                regions.append((area, bytes.fromhex(fields[4]), bytes.fromhex(fields[5])))
+            else:
+                free.append(area)
+        rules[screen] = (regions, free)
     return rules
 
 

@@ -3,10 +3,13 @@
 shapes, fits cells to it within the screen's rules, lays the finishing
 touches over the fit, and writes art/<screen>.ans.
 
-    tools/art_painter/paint.py [intro|title|form ...] [--look DIR]
+    tools/art_painter/paint.py [intro|title|form|boards ...] [--compiler PATH] [--look DIR]
 
-With --look, also writes DIR/<screen>.png: the cells as the VGA draws them
-(the art alone, without the program's texts)."""
+The screens' rules come from the art compiler (build it first: cmake
+--build --preset default --target korvane_art_compiler; --compiler says
+where it is if not in build/). With --look, also writes DIR/<screen>.png:
+the cells as the VGA draws them (the art alone, without the program's
+texts)."""
 
 import argparse
 import os
@@ -54,10 +57,14 @@ def main():
 
     parser = argparse.ArgumentParser()
     parser.add_argument("screens", nargs="*", default=list(pictures.PICTURES))
+    parser.add_argument("--compiler", default=os.path.join(ROOT, "build", "korvane_art_compiler"))
     parser.add_argument("--look")
     args = parser.parse_args()
+    if not os.access(args.compiler, os.X_OK):
+        sys.exit("paint.py: %s is missing; build it with cmake --build --preset default "
+                 "--target korvane_art_compiler" % args.compiler)
     font = vga.load_font()
-    rules = fit.load_rules(ROOT)
+    rules = fit.load_rules(args.compiler, args.screens)
     fitter = fit.Fitter(font)
     for screen in args.screens:
         title, draw = pictures.PICTURES[screen]

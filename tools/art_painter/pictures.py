@@ -240,8 +240,14 @@ def draw_form(rules, fitter):
     canvas.paint(k, WHITE)
 
     def greys(column, row, candidates):
-        return [(ch, attr) for ch, attr in candidates if attr not in (0x05, 0x0D)]
+        # The frame's shades lie on light grey; a shade on black would show
+        # black dots in it.
+        return [(ch, attr) for ch, attr in candidates if attr not in (0x05, 0x0D)
+                and not (attr in (0x07, 0x0F, 0x08) and ch in (0xB0, 0xB1, 0xB2))]
     cells = fitted(canvas, rules, fitter, greys)
+    # The top right corner, rounded: row 1 ends at column 77.
+    touch(cells, 1, 77, "▄", 0x07)
+    touch(cells, 2, 78, "▄▄", [0x78, 0x08])
     # The foot of the frame: light grey with its dark lower rim, going over
     # into the shadow at the bottom right in even steps.
     touch(cells, 24, 5, "▄" * 38 + "░" * 6 + "▒" * 6 + "▓" * 6, 0x78)
