@@ -47,6 +47,12 @@ function(korvane_expect_refusal name pattern)
     WORKING_DIRECTORY ${korvane_screens_fixtures})
   set_tests_properties(${name} PROPERTIES LABELS unit)
 endfunction()
+# The rules as the art compiler prints them for painting tools.
+add_test(NAME screens.ArtCompilerPrintsAScreensRules
+  COMMAND korvane_art_compiler --rules form)
+set_tests_properties(screens.ArtCompilerPrintsAScreensRules PROPERTIES LABELS unit
+  PASS_REGULAR_EXPRESSION
+  "region 53 80 2 23 DBDFDCDDDEB0B1B2 050D070F087F78\nregion 5 79 23 24 [^\n]*\nfree 5 52 3 22\nfree 1 80 25 25\n$")
 korvane_expect_refusal(screens.ArtCompilerRefusesArtInTheFormTextArea
   "bad_form[.]ans: cell [(]30,12[)]: lies in the text area"
   $<TARGET_FILE:korvane_art_compiler> form bad_form.ans ${CMAKE_BINARY_DIR}/refused_form.cpp)
