@@ -245,6 +245,11 @@ def draw_form(rules, fitter):
         return [(ch, attr) for ch, attr in candidates if attr not in (0x05, 0x0D)
                 and not (attr in (0x07, 0x0F, 0x08) and ch in (0xB0, 0xB1, 0xB2))]
     cells = fitted(canvas, rules, fitter, greys)
+    # The lit rim of the right side softens into its grey in two steps that
+    # follow the curve of its edge.
+    for row in range(3, 23):
+        column = next(c for c in range(53, 70) if cells.get((c, row)) == (0xDB, 0x07))
+        touch(cells, row, column, "▒░", 0x7F)
     # The top right corner, rounded: row 1 ends at column 77.
     touch(cells, 1, 77, "▄", 0x07)
     touch(cells, 2, 78, "▄▄", [0x78, 0x08])
