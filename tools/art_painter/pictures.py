@@ -398,6 +398,9 @@ def draw_title(rules, fitter):
             return [(ch, attr) for ch, attr in candidates
                     if not (attr in (0x07, 0x0F, 0x08) and ch in (0xB0, 0xB1, 0xB2))
                     and attr != 0x10]
+        if hair_shape(x, y) < 0 and face_shape(x, y) > 14 and not neck(x, y) < 4:
+            # The hair and the lock in it: blue, black, the reds.
+            return [(ch, attr) for ch, attr in candidates if attr in (0x10, 0x04, 0x0C)]
         return None
     cells = fitted(canvas, rules, fitter, plain_skin)
     title_frame(cells)
