@@ -394,11 +394,11 @@ def draw_title(rules, fitter):
         # Grey or white dots on black read as holes in the skin, and blue
         # never touches it: the face's shades are dark grey on light grey.
         x, y = column * C - 4, row * R - 8
-        if face_shape(x, y) < 8 and y > hairline(x) - 8:
+        if face_shape(x, y) < -2 and y > hairline(x) - 8:
             return [(ch, attr) for ch, attr in candidates
                     if not (attr in (0x07, 0x0F, 0x08) and ch in (0xB0, 0xB1, 0xB2))
                     and attr != 0x10]
-        if hair_shape(x, y) < 0 and face_shape(x, y) > 14 and not neck(x, y) < 4:
+        if hair_shape(x, y) < 0 and face_shape(x, y) > 6 and not neck(x, y) < 4:
             # The hair and the lock in it: blue, black, the reds.
             return [(ch, attr) for ch, attr in candidates if attr in (0x10, 0x04, 0x0C)]
         return None
