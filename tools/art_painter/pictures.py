@@ -447,8 +447,8 @@ CROWN_STRANDS = [
 
 def draw_strand(cells, points):
     """A dark line through the blue of the hair, at half a cell's
-    resolution each way: each cell it crosses shows the half of it the line
-    covers, black on blue."""
+    resolution each way: each cell it crosses shows, black on blue, the half
+    of it the line covers most."""
     marks = {}
     for (c0, r0), (c1, r1) in zip(points, points[1:]):
         steps = int(max(abs(c1 - c0), abs(r1 - r0)) * 4) + 1
@@ -459,15 +459,10 @@ def draw_strand(cells, points):
     for (column, row), halves in marks.items():
         if cells.get((column, row), (0, 0))[1] != 0x10:
             continue  # only through the hair
-        tops = {h for _, h in halves}
-        sides = {w for w, _ in halves}
-        if len(tops) == 1:
-            ch = "▀" if 0 in tops else "▄"
-        elif len(sides) == 1:
-            ch = "▌" if 0 in sides else "▐"
-        else:
-            ch = "▓"
-        touch(cells, row, column, ch, 0x10)
+        marks_in = {ch: sum(1 for w, h in halves if test(w, h)) for ch, test in (
+            ("▀", lambda w, h: h == 0), ("▄", lambda w, h: h == 1),
+            ("▌", lambda w, h: w == 0), ("▐", lambda w, h: w == 1))}
+        touch(cells, row, column, max(marks_in, key=marks_in.get), 0x10)
 
 
 def title_features(cells):
