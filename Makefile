@@ -44,7 +44,7 @@ test: build-all
 install: configure
 	@$(STEP) "build: what is installed, $(JOBS) jobs" \
 	  cmake --build --preset default --parallel $(JOBS) --target $(PACKAGE_TARGETS)
-	@cmake --install build --prefix $(PREFIX)
+	@cmake --install build --prefix $(PREFIX) --strip
 
 deb: configure
 	@$(STEP) "build: what is packaged, $(JOBS) jobs" \
