@@ -43,7 +43,10 @@ CommandResult InstallInto(const fs::path& prefix) {
 
 // Builds the Debian package into `out`; the path of the .deb, or empty.
 fs::path BuildPackage(const fs::path& out, std::string& log) {
-  log = Shell("cd '" + kBuildDir.string() + "' && cpack -G DEB -B '" + out.string() + "'").output;
+  const CommandResult pack =
+      Shell("cd '" + kBuildDir.string() + "' && cpack -G DEB -B '" + out.string() + "'");
+  log = pack.output;
+  if (ExitCode(pack) != 0) return {};
   for (const auto& entry : fs::directory_iterator(out)) {
     if (entry.path().extension() == ".deb") return entry.path();
   }
@@ -159,6 +162,19 @@ TEST(Install, LintianPassesTheDebianPackage) {
   EXPECT_EQ(ExitCode(lint), 0) << lint.output;
   const std::regex complaint(R"((^|\n)[EW]: )");
   EXPECT_FALSE(std::regex_search(lint.output, complaint)) << lint.output;
+
+  // lintian lets a long description through that package managers would
+  // show verbatim: every line after the synopsis has exactly one blank.
+  const CommandResult description = Shell("dpkg-deb -f '" + deb.string() + "' Description");
+  std::istringstream lines(description.output);
+  std::string line;
+  std::getline(lines, line);
+  int paragraph_lines = 0;
+  while (std::getline(lines, line)) {
+    EXPECT_TRUE(line.starts_with(" ") && !line.starts_with("  ")) << '"' << line << '"';
+    ++paragraph_lines;
+  }
+  EXPECT_GE(paragraph_lines, 2) << description.output;
 }
 
 }  // namespace
