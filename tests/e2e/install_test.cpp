@@ -111,7 +111,7 @@ TEST(Install, TheInstalledReadmeLinksLeadToFiles) {
     EXPECT_TRUE(fs::exists(docs / target)) << target << " is not installed beside the README";
     if (target.ends_with(".png")) ++pictures;
   }
-  EXPECT_EQ(pictures, 4) << "the four screens";
+  EXPECT_EQ(pictures, 5) << "the four screens and the title fading in";
 }
 
 TEST(Install, TheManualPageRendersWithoutWarnings) {
