@@ -60,6 +60,19 @@ std::vector<std::string> BuildEnvironment(const RunOptions& options) {
   return env;
 }
 
+// How many bytes at the end of `bytes` begin a UTF-8 character that is not
+// complete yet.
+std::size_t IncompleteUtf8Tail(std::string_view bytes) {
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    if ((byte & 0xC0) != 0xC0) return 0;  // plain ASCII: nothing is open
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
 Rgb ToRgb(const VTermScreen* screen, VTermColor color) {
   vterm_screen_convert_color_to_rgb(screen, &color);
   return Rgb{color.rgb.red, color.rgb.green, color.rgb.blue};
@@ -191,7 +204,11 @@ void PtyTerminal::ReaderLoop() {
 void PtyTerminal::Feed(const char* bytes, std::size_t length) {
   std::lock_guard lock(mutex_);
   output_.append(bytes, length);
-  std::string_view rest(bytes, length);
+  std::string data = std::move(unfed_);
+  data.append(bytes, length);
+  const std::size_t held = IncompleteUtf8Tail(data);
+  unfed_ = data.substr(data.size() - held);
+  std::string_view rest(data.data(), data.size() - held);
   // Queries are looked for within one read: the program writes each in one piece.
   static constexpr std::string_view kKittyQuery = "\x1b[?u";
   static constexpr std::string_view kAttributesQuery = "\x1b[c";

@@ -156,6 +156,10 @@ class PtyTerminal {
   int scrolled_off_ = 0;
   int bells_ = 0;
   std::string output_;
+  // The first bytes of a UTF-8 character whose rest has not been read yet:
+  // the emulator would take a character split between two of its inputs for
+  // two bad ones, and every cell after it on the row would be off by one.
+  std::string unfed_;
   std::string stderr_;
   bool stop_reader_ = false;
   std::thread reader_;
