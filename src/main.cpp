@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "console/output_file.h"
 #include "console/program_exit.h"
 #include "music/music.h"
 #include "program/sequence.h"
@@ -10,6 +11,7 @@
 
 int main() {
   using namespace korvane;
+  IgnoreFileSizeLimitSignal();
   try {
     TerminalDevice device;
     ConsoleSession console(device);
