@@ -445,6 +445,12 @@ termios PtyTerminal::CurrentTermios() const {
   return now;
 }
 
+int PtyTerminal::PendingInput() const {
+  int count = 0;
+  if (ioctl(slave_fd_, TIOCINQ, &count) != 0) return -1;
+  return count;
+}
+
 bool SameTtyModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;

@@ -123,6 +123,9 @@ class PtyTerminal {
   // terminal's own side, valid after the exit as well).
   const termios& TermiosAtStart() const { return termios_at_start_; }
   termios CurrentTermios() const;
+  // Bytes typed that nobody has read from the terminal yet; after the exit,
+  // what the shell would get.
+  int PendingInput() const;
 
   const std::string& WorkingDirectory() const { return working_directory_; }
   pid_t Pid() const { return pid_; }  // the program's process, for /proc readings
