@@ -2,7 +2,10 @@
 // resizing: the terminal is always given back as it was found.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 #include "harness/pty_terminal.h"
@@ -48,13 +51,30 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"OutputNotATerminal", {.stdout_is_terminal = false}, "must be a terminal"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The process state letter from /proc: 'T' once a stop has taken effect.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = text.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= text.size() ? '?' : text[name_end + 2];
+}
+
 class TerminalEndingSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(TerminalEndingSignal, GivesTheTerminalBackAndLeavesTheScreen) {
   PtyTerminal term({.columns = 100, .rows = 30});
   ASSERT_TRUE(term.WaitForText("smash enter to continue", 20s)) << Why(term);
   PtyTerminal::Sleep(500ms);
-  term.Signal(GetParam());
+  // Keys typed while the program cannot read them, then the signal: the
+  // keys were meant for the program and must not reach the shell.
+  term.Signal(SIGSTOP);
+  ASSERT_TRUE(WaitUntil([&] { return ProcessState(term.Pid()) == 'T'; }, 5s));
+  term.SendBytes("typed ahead");
+  ASSERT_TRUE(WaitUntil([&] { return term.PendingInput() == 11; }, 5s));
+  // To the program's own thread, as a fault in it would come (the sound
+  // library's threads leave the fault signals unblocked).
+  syscall(SYS_tgkill, term.Pid(), term.Pid(), GetParam());
+  term.Signal(SIGCONT);
   const auto status = term.WaitForExit(10s);
   ASSERT_TRUE(status);
   EXPECT_EQ(status->signal, GetParam()) << "the signal still ends the program";
@@ -64,6 +84,7 @@ TEST_P(TerminalEndingSignal, GivesTheTerminalBackAndLeavesTheScreen) {
   EXPECT_TRUE(term.FindText("smash enter to continue")) << Why(term);
   EXPECT_NE(term.Output().find("\x1b[0m\x1b[?25h", term.Output().rfind("\x1b[?2026l")),
             std::string::npos);
+  EXPECT_EQ(term.PendingInput(), 0) << "typed bytes left for the shell";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalEndingSignal,

@@ -2,7 +2,9 @@
 // screen and in the tty, keys typed ahead during fades, the colour depth
 // chosen from the environment, and the kitty keyboard protocol.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <fstream>
 #include <string>
 
 #include "harness/pty_terminal.h"
@@ -11,6 +13,14 @@ namespace korvane::e2e {
 namespace {
 
 constexpr auto kScreenChange = 30s;  // two fades of 3.75 s and the drawing, with room
+
+// The process state letter from /proc: 'T' once a stop has taken effect.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = text.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= text.size() ? '?' : text[name_end + 2];
+}
 
 std::string Why(const PtyTerminal& term) {
   return "screen:\n" + term.ScreenText() + "stderr: " + term.StandardError();
@@ -49,7 +59,32 @@ TEST(TerminalRun, WholeRunWithKeysTypedAheadLeavesTheLastScreenAndTheTerminalAsF
     term.PressKey(VTERM_KEY_ENTER);
     term.WaitForText("Generating", 500ms);
   }
+  // Typing goes on to the very end, a key at a time, each typed while the
+  // program is stopped (so it has reached the terminal's queue before the
+  // program runs on) and while the terminal is still in the program's raw
+  // mode (once given back, keys are the shell's). The next key follows as
+  // soon as that one has been read. Once a key stays unread the program has
+  // stopped reading and is ending: it must not leave that key to the shell.
+  ASSERT_TRUE(term.WaitForText("Generating", 5s)) << Why(term);
+  int typed = 0;
+  for (bool read = true; read; ++typed) {
+    term.Signal(SIGSTOP);
+    if (!WaitUntil([&] { return ProcessState(term.Pid()) == 'T' || !term.Running(); }, 5s)) break;
+    if (!term.Running() || (term.CurrentTermios().c_lflag & ICANON) != 0) {
+      term.Signal(SIGCONT);
+      break;
+    }
+    term.SendBytes("x");
+    ASSERT_TRUE(WaitUntil([&] { return term.PendingInput() > 0; }, 1s));
+    term.Signal(SIGCONT);
+    const auto given_up = std::chrono::steady_clock::now() + 500ms;
+    while (term.PendingInput() > 0 && term.Running() && std::chrono::steady_clock::now() < given_up)
+      std::this_thread::sleep_for(100us);
+    read = term.PendingInput() == 0;
+  }
   ASSERT_EQ(term.WaitForExitCode(60s), 0) << Why(term);
+  EXPECT_GT(typed, 10);
+  EXPECT_EQ(term.PendingInput(), 0) << "typed bytes left for the shell";
 
   EXPECT_EQ(term.FindText("Boards you can drop this off at"), (std::pair{27, 4})) << Why(term);
   const auto generating = term.FindText("Generating zq-kvapp.APP...");
