@@ -5,7 +5,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 #include "harness/pty_terminal.h"
@@ -51,14 +50,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"OutputNotATerminal", {.stdout_is_terminal = false}, "must be a terminal"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The process state letter from /proc: 'T' once a stop has taken effect.
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t name_end = text.rfind(')');
-  return name_end == std::string::npos || name_end + 2 >= text.size() ? '?' : text[name_end + 2];
-}
-
 class TerminalEndingSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(TerminalEndingSignal, GivesTheTerminalBackAndLeavesTheScreen) {
@@ -68,7 +59,7 @@ TEST_P(TerminalEndingSignal, GivesTheTerminalBackAndLeavesTheScreen) {
   // Keys typed while the program cannot read them, then the signal: the
   // keys were meant for the program and must not reach the shell.
   term.Signal(SIGSTOP);
-  ASSERT_TRUE(WaitUntil([&] { return ProcessState(term.Pid()) == 'T'; }, 5s));
+  ASSERT_TRUE(WaitUntil([&] { return term.Stopped(); }, 5s));
   term.SendBytes("typed ahead");
   ASSERT_TRUE(WaitUntil([&] { return term.PendingInput() == 11; }, 5s));
   // To the program's own thread, as a fault in it would come (the sound

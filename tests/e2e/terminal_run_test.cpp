@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <fstream>
 #include <string>
 
 #include "harness/pty_terminal.h"
@@ -13,14 +12,6 @@ namespace korvane::e2e {
 namespace {
 
 constexpr auto kScreenChange = 30s;  // two fades of 3.75 s and the drawing, with room
-
-// The process state letter from /proc: 'T' once a stop has taken effect.
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t name_end = text.rfind(')');
-  return name_end == std::string::npos || name_end + 2 >= text.size() ? '?' : text[name_end + 2];
-}
 
 std::string Why(const PtyTerminal& term) {
   return "screen:\n" + term.ScreenText() + "stderr: " + term.StandardError();
@@ -69,7 +60,7 @@ TEST(TerminalRun, WholeRunWithKeysTypedAheadLeavesTheLastScreenAndTheTerminalAsF
   int typed = 0;
   for (bool read = true; read; ++typed) {
     term.Signal(SIGSTOP);
-    if (!WaitUntil([&] { return ProcessState(term.Pid()) == 'T' || !term.Running(); }, 5s)) break;
+    if (!WaitUntil([&] { return term.Stopped() || !term.Running(); }, 5s)) break;
     if (!term.Running() || (term.CurrentTermios().c_lflag & ICANON) != 0) {
       term.Signal(SIGCONT);
       break;

@@ -118,6 +118,8 @@ class PtyTerminal {
   // Shorthand: the exit code, or -1 after a signal or timeout.
   int WaitForExitCode(Milliseconds timeout);
   bool Running() const;
+  // True once a stop (SIGSTOP) has taken effect on the program.
+  bool Stopped() const;
 
   // The tty modes when the program started and now (read from the
   // terminal's own side, valid after the exit as well).
