@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "terminal/cp437.h"
+#include "console/cp437.h"
 
 namespace korvane {
 
@@ -56,10 +56,6 @@ constexpr std::string_view kCursorHide = "\x1b[?25l";
 constexpr std::string_view kUnderlineCursor = "\x1b[3 q";  // blinking underline, as the PC's
 
 }  // namespace
-
-Rgb8 ToRgb8(const DacColor& color) {
-  return Rgb8{DacTo8Bit(color.r & 63), DacTo8Bit(color.g & 63), DacTo8Bit(color.b & 63)};
-}
 
 int Nearest256(Rgb8 color) {
   const int r = NearestCubeLevel(color.r), g = NearestCubeLevel(color.g),
