@@ -23,12 +23,6 @@ class OutputFile {
   friend void WriteFile(OutputFile& file, std::string_view bytes);
   friend void CloseFile(OutputFile& file);
 
-  // A file size limit then fails the write that goes past it (error 101)
-  // instead of ending the program with SIGXFSZ. Called first thing at start-up:
-  // libraries write files of their own (the sound server's client resizes a
-  // shared-memory file) long before the application file is made.
-  void IgnoreFileSizeLimitSignal();
-
   int fd_ = -1;
 };
 
