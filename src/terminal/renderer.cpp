@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "terminal/cp437.h"
+#include "terminal/escapes.h"
 
 namespace korvane {
 
@@ -49,11 +50,14 @@ int Digits(int value) {
   return value >= 100 ? 3 : value >= 10 ? 2 : 1;
 }
 
-constexpr std::string_view kSyncBegin = "\x1b[?2026h";
-constexpr std::string_view kSyncEnd = "\x1b[?2026l";
-constexpr std::string_view kCursorShow = "\x1b[?25h";
-constexpr std::string_view kCursorHide = "\x1b[?25l";
-constexpr std::string_view kUnderlineCursor = "\x1b[3 q";  // blinking underline, as the PC's
+// What a cursor move costs: "\x1b[" and its final byte, before the number.
+constexpr int kMoveBytes = 3;
+// The longest forward move in a row, "\x1b[79C": rewriting a gap of
+// unchanged cells that costs more glyph bytes than this is never cheaper.
+constexpr int kLongestMoveBytes = kMoveBytes + 2;
+// A cell that needs an SGR of its own is never rewritten to bridge a gap:
+// its cost is beyond any move.
+constexpr int kCostOfCellNeedingSgr = 1000;
 
 }  // namespace
 
@@ -162,7 +166,7 @@ void Renderer::AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::
   const bool set_fg = need_fg && fg != sgr_fg_;
   const bool set_bg = bg != sgr_bg_;
   if (!set_fg && !set_bg) return;
-  out += "\x1b[";
+  out += escape::kCsi;
   if (set_fg) AppendColor(false, fg, out);
   if (set_fg && set_bg) out += ';';
   if (set_bg) AppendColor(true, bg, out);
@@ -171,26 +175,60 @@ void Renderer::AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::
   if (set_bg) sgr_bg_ = bg;
 }
 
+namespace {
+
+// Appends CSI, the number unless it is 1 (the default), and the final byte.
+void AppendCsiCount(std::string& out, int count, char final_byte) {
+  out += escape::kCsi;
+  if (count != 1) AppendNumber(out, count);
+  out += final_byte;
+}
+
+// The cheapest way along a row from a known column: carriage return,
+// forward, backward or absolute.
+void AppendColumnMove(std::string& out, int from, int to) {
+  if (from == to) return;
+  if (to == 1) {
+    out += '\r';
+  } else if (to > from) {
+    AppendCsiCount(out, to - from, 'C');
+  } else if (from - to < 1 + Digits(to - 1) + 3) {
+    AppendCsiCount(out, from - to, 'D');
+  } else {
+    AppendCsiCount(out, to, 'G');
+  }
+}
+
+}  // namespace
+
 void Renderer::MoveTo(int column, int row, std::string& out) {
   if (row == cursor_row_ && column == cursor_column_) return;
-  if (row == cursor_row_ && column == 1) {
-    out += '\r';
-  } else if (row == cursor_row_ && cursor_column_ > 0 && column > cursor_column_) {
-    out += "\x1b[";
-    if (column - cursor_column_ > 1) AppendNumber(out, column - cursor_column_);
-    out += 'C';
-  } else if (cursor_row_ > 0 && row == cursor_row_ + 1 && column == 1) {
-    // The row below exists: the screen is at least 25 rows and row < 25.
-    out += "\r\n";
-  } else {
-    out += "\x1b[";
-    if (row > 1 || column > 1) AppendNumber(out, row);
-    if (column > 1) {
-      out += ';';
-      AppendNumber(out, column);
-    }
-    out += 'H';
+  // Absolute: always right, whatever the terminal's cursor does at column 80.
+  std::string& best = move_scratch_[0];
+  best.clear();
+  best += escape::kCsi;
+  if (row > 1 || column > 1) AppendNumber(best, row);
+  if (column > 1) {
+    best += ';';
+    AppendNumber(best, column);
   }
+  best += 'H';
+  // Relative, from a cursor whose column is known (after column 80 it is
+  // not: terminals differ on where a full row leaves it). Line feeds go down
+  // without scrolling: the target row exists and output processing is off.
+  if (cursor_column_ > 0 && cursor_row_ > 0 && row >= cursor_row_) {
+    std::string& relative = move_scratch_[1];
+    relative.clear();
+    const int down = row - cursor_row_;
+    if (down > 0 && down <= 3) {
+      relative.append(static_cast<std::size_t>(down), '\n');
+    } else if (down > 3) {
+      AppendCsiCount(relative, down, 'B');
+    }
+    AppendColumnMove(relative, cursor_column_, column);
+    if (relative.size() < best.size()) best.swap(relative);
+  }
+  out += best;
   cursor_column_ = column;
   cursor_row_ = row;
 }
@@ -202,96 +240,121 @@ void Renderer::AppendPalette(const std::array<Rgb8, 16>& colors, std::string& ou
     if (console_palette_[static_cast<std::size_t>(slot)] == colors[static_cast<std::size_t>(pc)])
       continue;
     const Rgb8 c = colors[static_cast<std::size_t>(pc)];
-    out += "\x1b]P";
+    out += escape::kLinuxPaletteSet;
     out += kHex[slot];
     for (std::uint8_t v : {c.r, c.g, c.b}) {
       out += kHex[v >> 4];
       out += kHex[v & 15];
     }
     console_palette_[static_cast<std::size_t>(slot)] = c;
+    ++pieces_;
+  }
+}
+
+Renderer::Colours Renderer::ColoursOf(const Frame& frame) const {
+  Colours colours;
+  for (std::size_t c = 0; c < 16; ++c) {
+    colours.rgb[c] = ToRgb8(frame.dac[frame.attribute_palette[c]]);
+    colours.value[c] = ColorValue(mode_, colours.rgb[c], static_cast<int>(c));
+  }
+  return colours;
+}
+
+void Renderer::AppendCursorHiding(const Frame& frame, std::string& out) {
+  if (frame.cursor_visible || cursor_visible_ == false) return;
+  out += escape::kCursorHide;
+  cursor_visible_ = false;
+}
+
+bool Renderer::Changed(const Frame& frame, const Colours& colours, int index) const {
+  const Shown& shown = shown_[static_cast<std::size_t>(index)];
+  const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
+  return !shown.known || shown.glyph != cell.ch || shown.bg != colours.Bg(cell) ||
+         (!IsBlank(cell.ch) && shown.fg != colours.Fg(cell));
+}
+
+void Renderer::AppendCell(const Cell& cell, const Colours& colours, int index, std::string& out) {
+  AppendSgr(colours.Fg(cell), colours.Bg(cell), !IsBlank(cell.ch), out);
+  out += Cp437ToUtf8(cell.ch);
+  shown_[static_cast<std::size_t>(index)] = Shown{cell.ch, sgr_fg_, sgr_bg_, true};
+}
+
+bool Renderer::WorthBridging(const Frame& frame, const Colours& colours, int row,
+                             int column) const {
+  // Rewriting an unchanged cell costs its glyph bytes when it needs no SGR.
+  const int row_start = (row - 1) * kScreenColumns;
+  int gap = 0, cost = 0;
+  while (column + gap <= kScreenColumns && !Changed(frame, colours, row_start + column + gap - 1)) {
+    const Cell& cell = frame.cells[static_cast<std::size_t>(row_start + column + gap - 1)];
+    const bool needs_sgr =
+        colours.Bg(cell) != sgr_bg_ || (!IsBlank(cell.ch) && colours.Fg(cell) != sgr_fg_);
+    cost += needs_sgr ? kCostOfCellNeedingSgr : static_cast<int>(Cp437ToUtf8(cell.ch).size());
+    ++gap;
+    if (cost > kLongestMoveBytes) return false;
+  }
+  const bool gap_reaches_change = column + gap <= kScreenColumns;
+  const int move_cost = gap == 1 ? kMoveBytes : kMoveBytes + Digits(gap);
+  return gap_reaches_change && cost <= move_cost;
+}
+
+int Renderer::AppendRun(const Frame& frame, const Colours& colours, int row, int column,
+                        std::string& out) {
+  const int row_start = (row - 1) * kScreenColumns;
+  MoveTo(column, row, out);
+  ++pieces_;
+  for (;;) {
+    AppendCell(frame.cells[static_cast<std::size_t>(row_start + column - 1)], colours,
+               row_start + column - 1, out);
+    // After column 80 the terminal may wait to wrap or stand at 81.
+    cursor_column_ = column < kScreenColumns ? column + 1 : 0;
+    if (++column > kScreenColumns) return column;
+    if (Changed(frame, colours, row_start + column - 1)) continue;
+    if (!WorthBridging(frame, colours, row, column)) return column;
+  }
+}
+
+void Renderer::AppendChangedCells(const Frame& frame, const Colours& colours, int row,
+                                  std::string& out) {
+  const int row_start = (row - 1) * kScreenColumns;
+  int column = 1;
+  while (column <= kScreenColumns) {
+    if (Changed(frame, colours, row_start + column - 1)) {
+      column = AppendRun(frame, colours, row, column, out);
+    } else {
+      ++column;
+    }
+  }
+}
+
+void Renderer::AppendCursor(const Frame& frame, std::string& out) {
+  if (!frame.cursor_visible) return;
+  MoveTo(frame.cursor_column, frame.cursor_row, out);
+  if (cursor_visible_ != true) {
+    out += escape::kCursorShow;
+    cursor_visible_ = true;
+  }
+  // The Linux console has an underline cursor already and no DECSCUSR.
+  if (!cursor_shape_set_ && mode_ != ColorMode::kLinuxConsole) {
+    out += escape::kUnderlineCursor;
+    cursor_shape_set_ = true;
   }
 }
 
 void Renderer::Render(const Frame& frame, std::string& out) {
-  std::array<Rgb8, 16> rgb{};
-  std::array<std::uint32_t, 16> value{};
-  for (int c = 0; c < 16; ++c) {
-    rgb[static_cast<std::size_t>(c)] =
-        ToRgb8(frame.dac[frame.attribute_palette[static_cast<std::size_t>(c)]]);
-    value[static_cast<std::size_t>(c)] = ColorValue(mode_, rgb[static_cast<std::size_t>(c)], c);
-  }
-  const auto fg_of = [&](const Cell& cell) { return value[cell.attr & 0x0F]; };
-  const auto bg_of = [&](const Cell& cell) { return value[(cell.attr >> 4) & 0x07]; };
-  const auto changed = [&](int index) {
-    const Shown& shown = shown_[static_cast<std::size_t>(index)];
-    const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
-    return !shown.known || shown.glyph != cell.ch || shown.bg != bg_of(cell) ||
-           (!IsBlank(cell.ch) && shown.fg != fg_of(cell));
-  };
-  // Rewriting an unchanged cell costs its glyph bytes when it needs no SGR.
-  const auto rewrite_cost = [&](int index) {
-    const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
-    if (bg_of(cell) != sgr_bg_ || (!IsBlank(cell.ch) && fg_of(cell) != sgr_fg_)) return 1000;
-    return static_cast<int>(Cp437ToUtf8(cell.ch).size());
-  };
-
-  std::string body;
-  if (mode_ == ColorMode::kLinuxConsole) AppendPalette(rgb, body);
-  if (!frame.cursor_visible && cursor_visible_ != false) {
-    body += kCursorHide;
-    cursor_visible_ = false;
-  }
-
-  for (int row = 1; row <= kScreenRows; ++row) {
-    const int row_start = (row - 1) * kScreenColumns;
-    int column = 1;
-    while (column <= kScreenColumns) {
-      if (!changed(row_start + column - 1)) {
-        ++column;
-        continue;
-      }
-      MoveTo(column, row, body);
-      for (;;) {
-        const int index = row_start + column - 1;
-        const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
-        AppendSgr(fg_of(cell), bg_of(cell), !IsBlank(cell.ch), body);
-        body += Cp437ToUtf8(cell.ch);
-        shown_[static_cast<std::size_t>(index)] = Shown{cell.ch, sgr_fg_, sgr_bg_, true};
-        // After column 80 the terminal may wait to wrap or stand at 81.
-        cursor_column_ = column < kScreenColumns ? column + 1 : 0;
-        if (++column > kScreenColumns) break;
-        if (changed(row_start + column - 1)) continue;
-        // Bridge a short gap of unchanged cells when that is cheaper than a move.
-        int gap = 0, cost = 0;
-        while (column + gap <= kScreenColumns && !changed(row_start + column + gap - 1)) {
-          cost += rewrite_cost(row_start + column + gap - 1);
-          ++gap;
-          if (cost > 5) break;
-        }
-        const bool gap_reaches_change =
-            column + gap <= kScreenColumns && changed(row_start + column + gap - 1);
-        const int move_cost = gap == 1 ? 3 : 3 + Digits(gap);
-        if (!gap_reaches_change || cost > move_cost) break;
-      }
-    }
-  }
-
-  if (frame.cursor_visible) {
-    MoveTo(frame.cursor_column, frame.cursor_row, body);
-    if (cursor_visible_ != true) {
-      body += kCursorShow;
-      cursor_visible_ = true;
-    }
-    // The Linux console has an underline cursor already and no DECSCUSR.
-    if (!cursor_shape_set_ && mode_ != ColorMode::kLinuxConsole) {
-      body += kUnderlineCursor;
-      cursor_shape_set_ = true;
-    }
-  }
-  if (body.empty()) return;
-  out += kSyncBegin;
-  out += body;
-  out += kSyncEnd;
+  const Colours colours = ColoursOf(frame);
+  body_.clear();
+  pieces_ = 0;
+  if (mode_ == ColorMode::kLinuxConsole) AppendPalette(colours.rgb, body_);
+  AppendCursorHiding(frame, body_);
+  for (int row = 1; row <= kScreenRows; ++row) AppendChangedCells(frame, colours, row, body_);
+  AppendCursor(frame, body_);
+  if (body_.empty()) return;
+  // One run or one palette slot shows at once; more are held together so
+  // the terminal never shows half a frame.
+  const bool hold = pieces_ > 1;
+  if (hold) out += escape::kSyncBegin;
+  out += body_;
+  if (hold) out += escape::kSyncEnd;
 }
 
 }  // namespace korvane

@@ -136,9 +136,7 @@ void SetBytes(EmergencyBytes (&buffers)[2], std::atomic<int>& index, std::string
 
 std::optional<TerminalSize> QueryTerminalSize(int fd) {
   winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-    return std::nullopt;
-  }
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0) return std::nullopt;
   return TerminalSize{size.ws_col, size.ws_row};
 }
 

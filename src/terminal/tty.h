@@ -14,9 +14,12 @@ namespace korvane {
 struct TerminalSize {
   int columns = 0;
   int rows = 0;
+  // A terminal that does not know its size yet reports 0 x 0.
+  bool Known() const { return columns > 0 && rows > 0; }
 };
 
-// The size of the terminal on `fd`; nothing when it does not say.
+// The size the terminal on `fd` reports (possibly 0 x 0); nothing when it
+// reports none (a serial line).
 std::optional<TerminalSize> QueryTerminalSize(int fd);
 
 class Tty {

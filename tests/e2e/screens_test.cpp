@@ -106,5 +106,34 @@ TEST(ScreensInATerminal, EachScreenShowsAsDrawnOnceItHasFadedIn) {
   EXPECT_EQ(term.WaitForExitCode(120s), 0) << term.ScreenText();
 }
 
+// A terminal that takes 50 KB a second (a slow link) gets fewer, larger steps
+// of the fades, never a queue of them, and each screen exact in the end; it
+// reads in pieces that end inside glyphs as often as not.
+TEST(ScreensInATerminal, OneScreenChangeThroughASlowLinkArrivesExact) {
+  RunOptions options;
+  options.env = {"COLORTERM=truecolor"};
+  options.read_bytes_per_second = 50'000;
+  PtyTerminal term(options);
+
+  EXPECT_EQ(WaitForScreen(term, Drawn(DrawIntroScreen), 25), "") << "intro";
+  const std::size_t before = term.Output().size();
+  term.PressKey(VTERM_KEY_ENTER);
+  EXPECT_EQ(WaitForScreen(term, Drawn(DrawTitleScreen), 25), "") << "title";
+
+  // Fade frames are held together by synchronized output: count them.
+  const std::string change = term.Output().substr(before);
+  int frames = 0;
+  for (std::size_t at = change.find("\x1b[?2026h"); at != std::string::npos;
+       at = change.find("\x1b[?2026h", at + 1)) {
+    ++frames;
+  }
+  EXPECT_GT(frames, 2);
+  EXPECT_LT(frames, 150) << "the two fades' 150 steps, each sent however slow the link";
+  // The menu notices Ctrl+Break when the next key makes it write.
+  term.TypeChar('c', VTERM_MOD_CTRL);
+  term.PressKey(VTERM_KEY_DOWN);
+  EXPECT_EQ(term.WaitForExitCode(60s), 255) << term.ScreenText();
+}
+
 }  // namespace
 }  // namespace korvane::e2e
