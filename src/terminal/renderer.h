@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/device.h"
 #include "terminal/colour_depth.h"
@@ -68,7 +69,12 @@ class Renderer {
   // The steps of a frame, in the order they are written.
   void AppendPalette(const std::array<Rgb8, 16>& colors, std::string& out);
   void AppendCursorHiding(const Frame& frame, std::string& out);
+  // The changed cells, either in reading order or a colour at a time
+  // (fewer SGRs where colours alternate, more moves).
   void AppendChangedCells(const Frame& frame, const Colours& colours, int row, std::string& out);
+  void AppendChangedCellsByColour(const Frame& frame, const Colours& colours, std::string& out);
+  // A whole frame in one of the two orders.
+  void AppendFrame(const Frame& frame, const Colours& colours, bool by_colour, std::string& out);
   void AppendCursor(const Frame& frame, std::string& out);
 
   // Whether the cell differs from what the terminal shows.
@@ -77,25 +83,35 @@ class Renderer {
   // unchanged ones between them where rewriting is cheaper than a move.
   // Returns the column after the run.
   int AppendRun(const Frame& frame, const Colours& colours, int row, int column, std::string& out);
+  // Reaches the cell along its row by rewriting the cells before it, where
+  // that is cheaper than a move and needs no SGR; false when it is not.
+  bool BridgeTo(const Frame& frame, const Colours& colours, int column, int row, std::string& out);
   bool WorthBridging(const Frame& frame, const Colours& colours, int row, int column) const;
   void AppendCell(const Cell& cell, const Colours& colours, int index, std::string& out);
   void AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::string& out);
   void AppendColor(bool background, std::uint32_t value, std::string& out) const;
   void MoveTo(int column, int row, std::string& out);
 
+  // What the terminal shows once it has taken everything rendered so far.
+  struct Terminal {
+    std::array<Shown, kScreenColumns * kScreenRows> shown{};
+    std::uint32_t sgr_fg = kUnknownColor;
+    std::uint32_t sgr_bg = kUnknownColor;
+    int cursor_column = 0;  // 0: unknown
+    int cursor_row = 0;
+    std::optional<bool> cursor_visible;
+    bool cursor_shape_set = false;
+    std::array<std::optional<Rgb8>, 16> console_palette{};
+  };
+
   ColorMode mode_;
-  std::array<Shown, kScreenColumns * kScreenRows> shown_{};
-  std::uint32_t sgr_fg_ = kUnknownColor;
-  std::uint32_t sgr_bg_ = kUnknownColor;
-  int cursor_column_ = 0;  // 0: unknown
-  int cursor_row_ = 0;
-  std::optional<bool> cursor_visible_;
-  bool cursor_shape_set_ = false;
-  std::array<std::optional<Rgb8>, 16> console_palette_{};
+  Terminal t_;
   // Pieces of the frame being rendered that the terminal could show apart:
   // runs of cells and palette slots.
   int pieces_ = 0;
   std::string body_;
+  std::string by_colour_;
+  std::vector<int> changed_;
   std::string move_scratch_[2];
 };
 

@@ -32,7 +32,8 @@ std::vector<std::string> Wrap(std::string_view text, int width) {
       word.remove_prefix(limit);
     }
     if (word.empty()) continue;
-    if (!row.empty() && row.size() + 1 + word.size() > limit) rows.push_back(std::move(row)), row.clear();
+    if (!row.empty() && row.size() + 1 + word.size() > limit)
+      rows.push_back(std::move(row)), row.clear();
     if (!row.empty()) row += ' ';
     row += word;
   }

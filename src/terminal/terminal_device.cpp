@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -126,7 +127,11 @@ TerminalDevice::~TerminalDevice() {
   if (!newest_sent_ && !too_small_) SendNewest();
   output_->Drain(kLastFrameWaitMs);
   UpdateLeaveBytes();
-  tty_->Leave();
+  if (!tty_->Leave()) {
+    std::fputs(
+        "korvane-appgen: the terminal did not take its modes back; 'stty sane' restores them\n",
+        stderr);
+  }
   // Keys typed after the last read were meant for us, not for the shell.
   tcflush(kInputFd, TCIFLUSH);
   output_.reset();

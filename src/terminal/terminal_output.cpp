@@ -20,7 +20,8 @@ int OpenOwnDescription(int fd) {
   if (ttyname_r(fd, path, sizeof path) != 0) return -1;
   const int own = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (own < 0) return -1;
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (fstat(fd, &a) != 0 || fstat(own, &b) != 0 || a.st_rdev != b.st_rdev) {
     close(own);
     return -1;

@@ -41,8 +41,9 @@ class Tty {
   void SetResumeBytes(std::string_view bytes);
 
   // Gives the terminal back now: writes the leave bytes and restores the
-  // saved modes, once, whatever signal arrives meanwhile.
-  void Leave();
+  // saved modes, once, whatever signal arrives meanwhile. False when the
+  // terminal refused its modes back.
+  bool Leave();
 
   // Flags raised by signals, each read once.
   static bool TakeResized();    // SIGWINCH, or back from a suspend

@@ -30,8 +30,8 @@ TEST(TerminalSizeNotice, WrapsWithinTheTerminalAndKeepsBothSizes) {
   for (const Case& c : cases) {
     const std::vector<std::string> rows = TooSmallNotice(c.size);
     const std::string shown = Joined(rows);
-    const std::string context = std::to_string(c.size.columns) + " x " +
-                                std::to_string(c.size.rows) + ":\n" + shown;
+    const std::string context =
+        std::to_string(c.size.columns) + " x " + std::to_string(c.size.rows) + ":\n" + shown;
     EXPECT_LE(static_cast<int>(rows.size()), c.size.rows) << context;
     for (const std::string& row : rows) {
       EXPECT_LE(static_cast<int>(row.size()), c.size.columns) << context;
