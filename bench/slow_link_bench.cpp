@@ -178,6 +178,7 @@ BENCHMARK(BM_SlowLink)
     ->Arg(1'000'000)
     ->Arg(200'000)
     ->Arg(50'000)
+    ->Arg(20'000)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
