@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "terminal/cp437.h"
+#include "console/cp437.h"
 
 namespace korvane {
 

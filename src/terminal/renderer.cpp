@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "terminal/cp437.h"
+#include "console/cp437.h"
 #include "terminal/escapes.h"
 
 namespace korvane {
@@ -60,10 +60,6 @@ constexpr int kLongestMoveBytes = kMoveBytes + 2;
 constexpr int kCostOfCellNeedingSgr = 1000;
 
 }  // namespace
-
-Rgb8 ToRgb8(const DacColor& color) {
-  return Rgb8{DacTo8Bit(color.r & 63), DacTo8Bit(color.g & 63), DacTo8Bit(color.b & 63)};
-}
 
 int Nearest256(Rgb8 color) {
   const int r = NearestCubeLevel(color.r), g = NearestCubeLevel(color.g),
