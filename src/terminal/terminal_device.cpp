@@ -176,14 +176,11 @@ void TerminalDevice::UpdateLeaveBytes() {
 void TerminalDevice::Present(const Frame& frame) {
   const bool same_picture =
       std::memcmp(newest_.cells.data(), frame.cells.data(), sizeof newest_.cells) == 0;
-  // The newest frame has not gone out yet. A step of a fade gives way to a
-  // later frame of the same picture, and a key wait's frame to the next key
-  // wait's (which shows it and more, so an echo waits behind at most the
-  // frame on its way). Any other frame goes out before the next one: the last
-  // step before a new picture, and what the screen showed at rest.
-  if (!newest_sent_ && have_frame_) {
-    const bool replaceable = newest_.step ? same_picture : !frame.step;
-    if (!replaceable && output_->Waiting() < kMaxQueuedBytes && !too_small_) SendNewest();
+  // The newest frame has not gone out yet: queue it behind the one on its
+  // way unless it may give way to this one.
+  if (!newest_sent_ && have_frame_ && !MayGiveWay(newest_.step, frame.step, same_picture) &&
+      output_->Waiting() < kMaxQueuedBytes && !too_small_) {
+    SendNewest();
   }
   if (!same_picture) {
     std::memcpy(newest_.cells.data(), frame.cells.data(), sizeof newest_.cells);

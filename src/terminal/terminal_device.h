@@ -38,6 +38,16 @@ inline constexpr TimeMs kStartupReplyTimeoutMs = 300;
 // given this long to report a real one.
 inline constexpr TimeMs kRealSizeWaitMs = 1000;
 
+// Whether a frame the terminal has not been sent yet may give way to the
+// next one. A step of a fade gives way to a later frame of the same picture,
+// and a key wait's frame to the next key wait's (which shows it and more, so
+// an echo waits behind at most the frame on its way). Any other frame goes
+// out first: the last step before a new picture, and a screen at rest
+// before a fade starts.
+constexpr bool MayGiveWay(bool held_is_step, bool next_is_step, bool same_picture) {
+  return held_is_step ? same_picture : !next_is_step;
+}
+
 class TerminalDevice : public Device {
  public:
   TerminalDevice();
