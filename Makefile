@@ -39,6 +39,7 @@ test: build-all
 	@$(SUITE) default unit "unit tests, release build" $(JOBS)
 	@$(SUITE) asan unit "unit tests, sanitizer build" $(JOBS)
 	@$(SUITE) default e2e "end-to-end tests, real program in a pseudo-terminal" $(JOBS)
+	@$(SUITE) default load "end-to-end runs with every core kept busy" $(JOBS)
 	@$(SUITE) default fuzz "fuzz targets" $(JOBS)
 
 install: configure

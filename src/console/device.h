@@ -45,6 +45,10 @@ struct Frame {
   int cursor_column = 1;  // 1-based
   int cursor_row = 1;     // 1-based
   bool cursor_visible = true;
+  // Shown by a timed wait (a step of a fade): a device that cannot keep up
+  // may show a later frame of the same picture in its place. Every other
+  // frame (a key wait, the end) is shown.
+  bool step = false;
 };
 
 // A key as the PC keyboard's extended read reports it. `is_break` marks

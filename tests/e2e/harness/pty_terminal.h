@@ -51,6 +51,9 @@ struct RunOptions {
   bool answer_queries = true;
   // Also answer the kitty keyboard query (CSI ? u), as kitty, foot or WezTerm do.
   bool answer_kitty_keyboard_query = false;
+  // The terminal takes at most this many bytes a second (0: as fast as they
+  // come), in reads of a fiftieth of a second's worth, as over a slow link.
+  std::size_t read_bytes_per_second = 0;
 };
 
 struct Rgb {
@@ -161,6 +164,7 @@ class PtyTerminal {
   int scrolled_off_ = 0;
   int bells_ = 0;
   std::string output_;
+  std::string utf8_held_;  // the start of a character whose rest has not come yet
   std::string stderr_;
   bool stop_reader_ = false;
   std::thread reader_;
