@@ -57,10 +57,6 @@ constexpr std::string_view kUnderlineCursor = "\x1b[3 q";  // blinking underline
 
 }  // namespace
 
-Rgb8 ToRgb8(const DacColor& color) {
-  return Rgb8{DacTo8Bit(color.r & 63), DacTo8Bit(color.g & 63), DacTo8Bit(color.b & 63)};
-}
-
 int Nearest256(Rgb8 color) {
   const int r = NearestCubeLevel(color.r), g = NearestCubeLevel(color.g),
             b = NearestCubeLevel(color.b);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "console/dac_rgb.h"
 #include "console/device.h"
 
 namespace korvane {
@@ -20,17 +21,6 @@ enum class ColorMode : std::uint8_t {
   kLinuxConsole,  // the 16 colours, with the console's own palette set from the DAC
 };
 
-// A DAC component, 0..63, as an 8-bit intensity.
-constexpr std::uint8_t DacTo8Bit(std::uint8_t v) {
-  return static_cast<std::uint8_t>((v << 2) | (v >> 4));
-}
-
-struct Rgb8 {
-  std::uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const Rgb8&, const Rgb8&) = default;
-};
-
-Rgb8 ToRgb8(const DacColor& color);
 // The xterm 256-colour entry (16..255) nearest to a colour.
 int Nearest256(Rgb8 color);
 // The standard colour (0..15, SGR order) nearest to a colour.

@@ -1,0 +1,52 @@
+#include "window/text_mode_raster.h"
+
+#include "console/dac_rgb.h"
+#include "window/vga_font.h"
+
+namespace korvane {
+
+namespace {
+
+std::uint32_t Packed(const DacColor& color) {
+  const Rgb8 rgb = ToRgb8(color);
+  return (static_cast<std::uint32_t>(rgb.r) << 16) | (rgb.g << 8) | rgb.b;
+}
+
+}  // namespace
+
+std::uint16_t CellScanLine(std::uint8_t code, int line) {
+  const std::uint8_t bits = VgaFont()[code][static_cast<std::size_t>(line)];
+  const std::uint16_t ninth = RepeatsEighthColumn(code) ? (bits & 1) : 0;
+  return static_cast<std::uint16_t>((bits << 1) | ninth);
+}
+
+void RasterizeTextMode(const Frame& frame, TextModePhase phase, TextModePixels& pixels) {
+  pixels.resize(static_cast<std::size_t>(kTextModeWidthPx) * kTextModeHeightPx);
+  std::array<std::uint32_t, 16> color{};
+  for (std::size_t c = 0; c < color.size(); ++c)
+    color[c] = Packed(frame.dac[frame.attribute_palette[c]]);
+
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const Cell& cell = frame.cells[static_cast<std::size_t>(row * kScreenColumns + column)];
+      const std::uint32_t bg = color[(cell.attr >> 4) & 0x07];
+      const bool hidden = (cell.attr & 0x80) && !phase.blink_lit;
+      const std::uint32_t fg = hidden ? bg : color[cell.attr & 0x0F];
+      const bool has_cursor = frame.cursor_visible && phase.cursor_lit &&
+                              frame.cursor_column == column + 1 && frame.cursor_row == row + 1;
+      for (int line = 0; line < kCellHeightPx; ++line) {
+        const std::uint16_t bits = CellScanLine(cell.ch, line);
+        std::uint32_t* out = &pixels[static_cast<std::size_t>(
+            (row * kCellHeightPx + line) * kTextModeWidthPx + column * kCellWidthPx)];
+        // The cursor covers its lines in the cell's foreground colour, over the glyph.
+        if (has_cursor && line >= kCursorFirstLine && line <= kCursorLastLine) {
+          for (int x = 0; x < kCellWidthPx; ++x) out[x] = color[cell.attr & 0x0F];
+          continue;
+        }
+        for (int x = 0; x < kCellWidthPx; ++x) out[x] = (bits & (0x100 >> x)) ? fg : bg;
+      }
+    }
+  }
+}
+
+}  // namespace korvane

@@ -1,0 +1,46 @@
+// Paints a frame the way the VGA shows its 80 x 25 text mode: cells of 9 x 16
+// pixels from the 8 x 16 font, each colour taken from the DAC through the
+// attribute palette, and the underline cursor. Pure: no window, no I/O.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "console/device.h"
+
+namespace korvane {
+
+inline constexpr int kCellWidthPx = 9;
+inline constexpr int kCellHeightPx = 16;
+inline constexpr int kTextModeWidthPx = kScreenColumns * kCellWidthPx;  // 720
+inline constexpr int kTextModeHeightPx = kScreenRows * kCellHeightPx;   // 400
+
+// The scan lines of the cell the BIOS's normal underline cursor covers in a
+// 16-line font.
+inline constexpr int kCursorFirstLine = 13;
+inline constexpr int kCursorLastLine = 14;
+
+// Row-major, kTextModeWidthPx x kTextModeHeightPx, each 0x00RRGGBB.
+using TextModePixels = std::vector<std::uint32_t>;
+
+// Where the adapter's two blink clocks stand: the cursor's, and the one that
+// blinks text whose attribute has bit 7 set.
+struct TextModePhase {
+  bool cursor_lit = true;
+  bool blink_lit = true;
+};
+
+// The line-drawing codes 0xC0..0xDF: the VGA repeats their eighth pixel
+// column in the ninth so that lines join; every other glyph gets a blank one.
+constexpr bool RepeatsEighthColumn(std::uint8_t code) {
+  return code >= 0xC0 && code <= 0xDF;
+}
+
+// One scan line of a glyph as the adapter sends it: nine pixels, bit 8 the
+// leftmost.
+std::uint16_t CellScanLine(std::uint8_t code, int line);
+
+// Resizes `pixels` as needed and paints the whole frame into it.
+void RasterizeTextMode(const Frame& frame, TextModePhase phase, TextModePixels& pixels);
+
+}  // namespace korvane
