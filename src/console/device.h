@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace korvane {
 
@@ -57,6 +58,12 @@ struct KeyEvent {
 };
 
 class Console;
+
+// Thrown by a device's constructor when the program cannot run on it here;
+// `message` is the one line for stderr.
+struct StartupRefused {
+  std::string message;
+};
 
 class Device {
  public:

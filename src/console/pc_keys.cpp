@@ -105,9 +105,8 @@ struct CtrlPunctuation {
   std::uint16_t word;
 };
 constexpr CtrlPunctuation kCtrlPunctuation[] = {
-    {'[', 0x1A1B}, {'{', 0x1A1B}, {']', 0x1B1D}, {'}', 0x1B1D}, {'\\', 0x2B1C},
-    {'|', 0x2B1C}, {'-', 0x0C1F}, {'_', 0x0C1F}, {'6', 0x071E}, {'^', 0x071E},
-    {'2', 0x0300}, {'@', 0x0300}, {' ', 0x0300},
+    {'[', 0x1A1B}, {'{', 0x1A1B}, {']', 0x1B1D}, {'}', 0x1B1D}, {'\\', 0x2B1C}, {'|', 0x2B1C},
+    {'-', 0x0C1F}, {'_', 0x0C1F}, {'6', 0x071E}, {'^', 0x071E}, {'2', 0x0300},  {'@', 0x0300},
 };
 
 // Alt with the digit row reads as scan codes of their own.
@@ -151,6 +150,12 @@ std::optional<KeyEvent> PcCharacterKeyEvent(char32_t c, KeyModifiers mods) {
   const std::uint8_t scan = kAsciiScan[static_cast<std::size_t>(ascii)];
   const bool letter = (ascii >= 'a' && ascii <= 'z') || (ascii >= 'A' && ascii <= 'Z');
   const char lower = letter ? static_cast<char>(ascii | 0x20) : ascii;
+  // The space bar reads the same with Ctrl and Alt.
+  if (ascii == ' ') return KeyEvent{0x39, ' '};
+  if (mods.alt) {
+    if (const std::uint8_t digit_row = AltDigitRowScan(ascii)) return KeyEvent{digit_row, 0};
+    if (scan != 0) return KeyEvent{scan, 0};
+  }
   if (mods.ctrl) {
     if (letter) {
       if (lower == 'c') return KeyEvent{0, 0, true};
@@ -159,11 +164,7 @@ std::optional<KeyEvent> PcCharacterKeyEvent(char32_t c, KeyModifiers mods) {
     for (const CtrlPunctuation& entry : kCtrlPunctuation) {
       if (entry.ch == ascii) return FromWord(entry.word);
     }
-  }
-  if (mods.alt) {
-    if (ascii == ' ') return KeyEvent{0x39, ' '};
-    if (const std::uint8_t digit_row = AltDigitRowScan(ascii)) return KeyEvent{digit_row, 0};
-    if (scan != 0) return KeyEvent{scan, 0};
+    return std::nullopt;  // the PC has no key word for Ctrl with this key
   }
   char shown = ascii;
   if (letter && mods.shift) shown = static_cast<char>(lower & ~0x20);

@@ -14,12 +14,6 @@
 
 namespace korvane {
 
-// Thrown by the constructor when the program cannot run here; `message` is
-// the one line for stderr.
-struct StartupRefused {
-  std::string message;
-};
-
 // A terminal that does not answer our device-attributes query within this
 // long speaks no protocol beyond the legacy one.
 inline constexpr TimeMs kStartupReplyTimeoutMs = 300;
