@@ -10,6 +10,13 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/docs/screens)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screens DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
+# The desktop's menu entry, which starts the program in its window, and the
+# window's icon (drawn at build time in cmake/window.cmake).
+install(FILES ${CMAKE_SOURCE_DIR}/data/korvane-appgen.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_BINARY_DIR}/generated/korvane-appgen.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane-appgen)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "harness/pty_terminal.h"
@@ -59,6 +60,11 @@ TEST(Install, TheInstalledProgramRunsFromStartToFile) {
   EXPECT_TRUE(fs::exists(prefix.Path() / "share/man/man6/korvane-appgen.6"));
   EXPECT_TRUE(fs::exists(prefix.Path() / "share/doc/korvane-appgen/README.md"));
   EXPECT_TRUE(fs::exists(prefix.Path() / "share/doc/korvane-appgen/LICENSE"));
+  EXPECT_TRUE(fs::exists(prefix.Path() / "share/icons/hicolor/64x64/apps/korvane-appgen.png"));
+  std::ifstream desktop_entry(prefix.Path() / "share/applications/korvane-appgen.desktop");
+  const std::string entry((std::istreambuf_iterator<char>(desktop_entry)), {});
+  EXPECT_NE(entry.find("\nExec=korvane-appgen --window\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nIcon=korvane-appgen\n"), std::string::npos) << entry;
 
   RunOptions options;
   options.binary = binary.string();

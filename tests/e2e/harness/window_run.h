@@ -48,6 +48,7 @@ class VirtualDisplay {
 
   const std::string& Name() const { return name_; }  // ":N"
   Display* X() const { return x_; }
+  pid_t ServerPid() const { return server_; }
 
  private:
   pid_t server_ = -1;
@@ -85,6 +86,7 @@ class WindowRun {
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
   bool Running();
   const std::string& WorkingDirectory() const { return directory_; }
+  pid_t Pid() const { return pid_; }
   std::string StandardError() const;
 
  private:
