@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/cp437.h"
 #include "console/headless_device.h"
 #include "console/vga.h"
 #include "screens/intro.h"
 #include "screens/title.h"
-#include "terminal/cp437.h"
 #include "terminal/renderer.h"
 
 namespace korvane {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "harness/pty_terminal.h"
+#include "harness/sample_answers.h"
 #include "harness/window_run.h"
 
 namespace korvane::e2e {
@@ -22,18 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 const std::string kNoAudio = "SDL_AUDIODRIVER=none-on-this-machine";
-const char* const kAnswers[] = {"zyrax",
-                                "Ada Example",
-                                "PabloDraw",
-                                "none",
-                                "4 years",
-                                "ZA",
-                                "zyrax@example.org",
-                                "I draw every night.",
-                                "Blocks and shades,",
-                                "fonts too.",
-                                "Ask anyone.",
-                                "Thanks!"};
 
 // User + system CPU seconds of a process so far, all its threads.
 double CpuSecondsOf(pid_t pid) {
@@ -90,8 +79,8 @@ void BM_WindowDevice(benchmark::State& state) {
     run.Key("Return");
     std::this_thread::sleep_for(kScreenChange);
     Report(state, "blinking_cursor", CpuPerSecond(run.Pid(), display.ServerPid(), kIdle), true);
-    for (const char* answer : kAnswers) {
-      run.Type(answer);
+    for (std::string_view answer : kSampleAnswers) {
+      run.Type(std::string(answer));
       run.Key("Return");
     }
     std::this_thread::sleep_for(kScreenChange + 6s);
@@ -122,7 +111,7 @@ void BM_TerminalDevice(benchmark::State& state) {
     term.PressKey(VTERM_KEY_ENTER);
     std::this_thread::sleep_for(kScreenChange);
     Report(state, "blinking_cursor", CpuPerSecond(term.Pid(), 0, kIdle), false);
-    for (const char* answer : kAnswers) {
+    for (std::string_view answer : kSampleAnswers) {
       term.TypeText(answer);
       term.PressKey(VTERM_KEY_ENTER);
     }

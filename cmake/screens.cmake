@@ -4,17 +4,12 @@
 # screen, fails the build with the file, the cell or the line.
 set(korvane_screens_generated ${CMAKE_BINARY_DIR}/generated/screens)
 
-add_executable(korvane_art_compiler
-  ${CMAKE_SOURCE_DIR}/tools/art_compiler/main.cpp
-  ${CMAKE_SOURCE_DIR}/src/screens/ansi_art.cpp
-  ${CMAKE_SOURCE_DIR}/src/screens/art_rules.cpp)
-target_include_directories(korvane_art_compiler PRIVATE ${CMAKE_SOURCE_DIR}/src)
+add_executable(korvane_art_compiler ${CMAKE_SOURCE_DIR}/tools/art_compiler/main.cpp)
+target_link_libraries(korvane_art_compiler PRIVATE korvane_build_tools)
 target_compile_options(korvane_art_compiler PRIVATE ${KORVANE_WARNINGS})
 
-add_executable(korvane_boards_compiler
-  ${CMAKE_SOURCE_DIR}/tools/boards_compiler/main.cpp
-  ${CMAKE_SOURCE_DIR}/src/screens/board_list.cpp)
-target_include_directories(korvane_boards_compiler PRIVATE ${CMAKE_SOURCE_DIR}/src)
+add_executable(korvane_boards_compiler ${CMAKE_SOURCE_DIR}/tools/boards_compiler/main.cpp)
+target_link_libraries(korvane_boards_compiler PRIVATE korvane_build_tools)
 target_compile_options(korvane_boards_compiler PRIVATE ${KORVANE_WARNINGS})
 
 set(korvane_screens_sources)
@@ -64,5 +59,5 @@ korvane_expect_refusal(screens.BoardsCompilerRefusesALongName
 
 # A look at each finished screen without a run (tools/screen_preview).
 add_executable(korvane_screen_preview ${CMAKE_SOURCE_DIR}/tools/screen_preview/main.cpp)
-target_link_libraries(korvane_screen_preview PRIVATE korvane_app)
+target_link_libraries(korvane_screen_preview PRIVATE korvane_app korvane_headless)
 target_compile_options(korvane_screen_preview PRIVATE ${KORVANE_WARNINGS})

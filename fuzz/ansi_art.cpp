@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "screens/ansi_art.h"
+#include "build_tools/ansi_art.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const korvane::DecodedArt art = korvane::DecodeAnsiArt(std::span(data, size));

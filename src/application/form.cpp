@@ -1,5 +1,7 @@
 #include "application/form.h"
 
+#include <cstddef>
+
 #include "application/answers.h"
 #include "application/application_file.h"
 #include "console/console.h"
@@ -10,37 +12,53 @@
 
 namespace korvane {
 
-// Each field starts right after the "[" of its dotted bracket; every bracket
-// closes in column 49, so a full answer ends in column 48. The initials
-// bracket is wider than the two characters it takes.
-const std::array<FormField, 12> kFormFields = {{
-    {"Alias", 17, 5, 32, [](std::string_view t) { ApplicationAnswers.Alias = t; }},
-    {"RealName", 21, 6, 28, [](std::string_view t) { ApplicationAnswers.RealName = t; }},
-    {"ProgrammeUsed", 26, 7, 23, [](std::string_view t) { ApplicationAnswers.ProgrammeUsed = t; }},
-    {"PreviousGroups", 27, 8, 22,
-     [](std::string_view t) { ApplicationAnswers.PreviousGroups = t; }},
-    {"Experience", 35, 9, 14, [](std::string_view t) { ApplicationAnswers.Experience = t; }},
-    {"Initials", 20, 10, 2, [](std::string_view t) { ApplicationAnswers.Initials = t; }},
-    {"EMailAddress", 25, 11, 24, [](std::string_view t) { ApplicationAnswers.EMailAddress = t; }},
-    {"Reason line 1", 11, 16, 38, [](std::string_view t) { ApplicationAnswers.Reason[0] = t; }},
-    {"Reason line 2", 11, 17, 38, [](std::string_view t) { ApplicationAnswers.Reason[1] = t; }},
-    {"Reason line 3", 11, 18, 38, [](std::string_view t) { ApplicationAnswers.Reason[2] = t; }},
-    {"Reason line 4", 11, 19, 38, [](std::string_view t) { ApplicationAnswers.Reason[3] = t; }},
-    {"Reason line 5", 11, 20, 38, [](std::string_view t) { ApplicationAnswers.Reason[4] = t; }},
-}};
-
 namespace {
 
-// Each answer is echoed over the dots of its field in the TextAttr of the
-// moment; the editor's limit is the field's capacity, so nothing is cut.
+template <std::size_t Capacity>
+constexpr std::uint8_t CapacityOf(const ShortString<Capacity>&) {
+  return static_cast<std::uint8_t>(Capacity);
+}
+
+// Each answer is echoed over the dots of its bracket, from the first, in the
+// TextAttr of the moment.
 void ReadAnswers() {
-  for (const FormField& field : kFormFields) {
-    GotoXY(field.column, field.row);
-    field.store(ReadField(field.max_length).View());
+  for (std::size_t i = 0; i < kFormFields.size(); ++i) {
+    GotoXY(kFormScreenFields[i].first_dot_column, kFormScreenFields[i].row);
+    kFormFields[i].store(ReadField(kFormFields[i].max_length).View());
   }
 }
 
 }  // namespace
+
+// The editor's limit is the capacity of the answer, so storing never cuts
+// an answer short. The initials take fewer characters than their bracket
+// holds dots.
+const std::array<FormField, kFormScreenFieldCount> kFormFields = {{
+    {"Alias", CapacityOf(ApplicationAnswers.Alias),
+     [](std::string_view t) { ApplicationAnswers.Alias = t; }},
+    {"RealName", CapacityOf(ApplicationAnswers.RealName),
+     [](std::string_view t) { ApplicationAnswers.RealName = t; }},
+    {"ProgrammeUsed", CapacityOf(ApplicationAnswers.ProgrammeUsed),
+     [](std::string_view t) { ApplicationAnswers.ProgrammeUsed = t; }},
+    {"PreviousGroups", CapacityOf(ApplicationAnswers.PreviousGroups),
+     [](std::string_view t) { ApplicationAnswers.PreviousGroups = t; }},
+    {"Experience", CapacityOf(ApplicationAnswers.Experience),
+     [](std::string_view t) { ApplicationAnswers.Experience = t; }},
+    {"Initials", CapacityOf(ApplicationAnswers.Initials),
+     [](std::string_view t) { ApplicationAnswers.Initials = t; }},
+    {"EMailAddress", CapacityOf(ApplicationAnswers.EMailAddress),
+     [](std::string_view t) { ApplicationAnswers.EMailAddress = t; }},
+    {"Reason line 1", CapacityOf(ApplicationAnswers.Reason[0]),
+     [](std::string_view t) { ApplicationAnswers.Reason[0] = t; }},
+    {"Reason line 2", CapacityOf(ApplicationAnswers.Reason[1]),
+     [](std::string_view t) { ApplicationAnswers.Reason[1] = t; }},
+    {"Reason line 3", CapacityOf(ApplicationAnswers.Reason[2]),
+     [](std::string_view t) { ApplicationAnswers.Reason[2] = t; }},
+    {"Reason line 4", CapacityOf(ApplicationAnswers.Reason[3]),
+     [](std::string_view t) { ApplicationAnswers.Reason[3] = t; }},
+    {"Reason line 5", CapacityOf(ApplicationAnswers.Reason[4]),
+     [](std::string_view t) { ApplicationAnswers.Reason[4] = t; }},
+}};
 
 void FillApplicationAnsi() {
   ScreenChange(DrawFormScreenAnsi);

@@ -6,20 +6,22 @@
 #include <cstdint>
 #include <string_view>
 
+#include "screens/form.h"
+
 namespace korvane {
 
-// One answer of the form: where its field starts on the form screen, how many
-// characters it takes, and where the answer is kept.
+// One answer of the form: how many characters it takes (the capacity of the
+// answer it is kept in) and where it is kept. It is typed where the form
+// screen drew the first dot of its bracket.
 struct FormField {
   std::string_view name;
-  int column = 1;
-  int row = 1;
   std::uint8_t max_length = 0;
   void (*store)(std::string_view text) = nullptr;
 };
 
-// The twelve fields in the order they are asked, the same on all four forms.
-extern const std::array<FormField, 12> kFormFields;
+// The twelve fields in the order they are asked, the same on all four forms:
+// field i is typed into kFormScreenFields[i], top to bottom.
+extern const std::array<FormField, kFormScreenFieldCount> kFormFields;
 
 void FillApplicationAnsi();
 void FillApplicationAscii();

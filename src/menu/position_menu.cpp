@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "program/sequence.h"
+#include "screens/title.h"
 
 namespace korvane {
 
@@ -20,20 +21,6 @@ namespace {
 constexpr std::uint8_t kScanUp = 72;
 constexpr std::uint8_t kScanDown = 80;
 constexpr std::uint8_t kScanEnter = 28;
-
-struct MenuItem {
-  std::string_view word;
-  int row;
-  int first_column;
-};
-
-// Indexed by MenuState - 1.
-constexpr std::array<MenuItem, 4> kItems = {{
-    {"ansi", 10, 11},
-    {"ascii", 12, 11},
-    {"vga", 14, 11},
-    {"musician", 16, 10},
-}};
 
 struct Transition {
   std::uint8_t scan;
@@ -85,18 +72,16 @@ constexpr std::array<Piece, 8> kPlain = {{
     {2, 8},       // right dots 6-7
 }};
 
-std::string ItemLine(const MenuItem& item) {
-  return std::string("....... ").append(item.word).append(" .......");
-}
-
+// Redraws the item's cells as the title screen placed them, from the first
+// to the last dot.
 void DrawItem(std::uint16_t number, std::span<const Piece> pieces) {
-  const MenuItem& item = kItems[number - 1];
-  const std::string line = ItemLine(item);
+  const TitleItem& item = kTitleItems[number - 1];
+  const std::string line = TitleItemLine(item);
   int fixed = 0;
   for (const Piece& piece : pieces) {
     if (piece.length != kRest) fixed += piece.length;
   }
-  GotoXY(item.first_column, item.row);
+  GotoXY(item.first_dot_column, item.row);
   std::size_t at = 0;
   for (const Piece& piece : pieces) {
     const auto length = static_cast<std::size_t>(

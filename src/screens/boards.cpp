@@ -3,6 +3,7 @@
 // Rows 15 to 25 stay blank for the file writer's message.
 #include "screens/boards.h"
 
+#include <array>
 #include <string>
 
 #include "console/console.h"
@@ -13,14 +14,6 @@
 namespace korvane {
 
 namespace {
-
-constexpr int kFirstBoardRow = 7;
-
-constexpr ScreenText kBoardsTexts[] = {
-    {27, 4, "Boards you can drop this off at", "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"},
-    {27, 13, "You will recieve an response within a week.",
-     "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"},
-};
 
 std::string Padded(std::string_view text, int width) {
   std::string padded(text.substr(0, static_cast<std::size_t>(width)));
@@ -33,9 +26,8 @@ void Write(std::uint8_t attr, std::string_view text) {
   WriteText(text);
 }
 
-// "name               (612) 555-0147   [ Duluth ]" from column 26.
 void DrawBoard(const DropOffBoard& board, int row) {
-  GotoXY(26, row);
+  GotoXY(kBoardListColumn, row);
   Write(0x07, Padded(board.name, kBoardNameWidth));
   Write(0x0F, "(");
   Write(0x07, board.area_code);
@@ -50,7 +42,7 @@ void DrawBoard(const DropOffBoard& board, int row) {
   Write(0x08, "]");
 }
 
-static_assert(ColoursFitTexts(kBoardsTexts));
+static_assert(ColoursFitTexts(std::array{kBoardsHeading, kBoardsPromise}));
 
 }  // namespace
 
@@ -58,8 +50,9 @@ void DrawBoardsScreen() {
   TextAttr = 0x07;
   ClearScreen();
   DrawArt(BoardsArt());
-  DrawScreenTexts(kBoardsTexts);
-  int row = kFirstBoardRow;
+  DrawScreenText(kBoardsHeading);
+  DrawScreenText(kBoardsPromise);
+  int row = kBoardListFirstRow;
   for (const DropOffBoard& board : DropOffBoards()) DrawBoard(board, row++);
   TextAttr = 0x07;
   GotoXY(1, 15);

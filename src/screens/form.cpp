@@ -3,6 +3,7 @@
 // bracket closing in column 49. Only the title differs between them.
 #include "screens/form.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,21 @@ constexpr FormLine kQuestionLines[] = {
     {15, "of the competition"},
 };
 
+static_assert(std::size(kFormLines) == kFormScreenFieldCount);
+
+// Each bracket opens one blank after its label, or in the label column where
+// there is none, and closes in column 49.
+constexpr std::array<FormScreenField, kFormScreenFieldCount> FieldsAfterLabels() {
+  std::array<FormScreenField, kFormScreenFieldCount> fields{};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FormLine& line = kFormLines[i];
+    const int open_column =
+        line.label.empty() ? kLabelColumn : kLabelColumn + static_cast<int>(line.label.size()) + 1;
+    fields[i] = {line.row, open_column + 1, kBracketCloseColumn - open_column - 1};
+  }
+  return fields;
+}
+
 // Counting letters only, the first three take magenta, light magenta and
 // light grey, the rest white; a title ends in the same three backwards. A
 // closing ")" is dark grey.
@@ -75,10 +91,9 @@ void DrawRamped(int column, int row, std::string_view text, bool ramp_at_end) {
   DrawScreenText({column, row, text, colours});
 }
 
-// "[", the dots up to column 48, "]": dark grey, light grey and white from
-// each end inwards.
-void DrawBracket(int column, int row) {
-  const int dots = kBracketCloseColumn - column - 1;
+// "[", the dots, "]": dark grey, light grey and white from each end inwards.
+void DrawBracket(const FormScreenField& field) {
+  const int dots = field.dots;
   std::string text = "[" + std::string(static_cast<std::size_t>(dots), '.') + "]";
   std::string colours(text.size(), 'F');
   for (int dot = 1; dot <= dots; ++dot) {
@@ -88,20 +103,17 @@ void DrawBracket(int column, int row) {
   }
   colours.front() = '8';
   colours.back() = '8';
-  DrawScreenText({column, row, text, colours});
+  DrawScreenText({field.first_dot_column - 1, field.row, text, colours});
 }
 
 void DrawFormBody() {
   TextAttr = 0x07;
   ClearScreen();
   DrawArt(FormArt());
-  for (const FormLine& line : kFormLines) {
-    int bracket_column = kLabelColumn;
-    if (!line.label.empty()) {
-      DrawRamped(kLabelColumn, line.row, line.label, false);
-      bracket_column = kLabelColumn + static_cast<int>(line.label.size()) + 1;
-    }
-    DrawBracket(bracket_column, line.row);
+  for (std::size_t i = 0; i < kFormScreenFields.size(); ++i) {
+    const std::string_view label = kFormLines[i].label;
+    if (!label.empty()) DrawRamped(kLabelColumn, kFormLines[i].row, label, false);
+    DrawBracket(kFormScreenFields[i]);
   }
   for (const FormLine& line : kQuestionLines) DrawRamped(kLabelColumn, line.row, line.label, false);
 }
@@ -113,6 +125,9 @@ void DrawFormTitle(int column, std::string_view title) {
 }
 
 }  // namespace
+
+constinit const std::array<FormScreenField, kFormScreenFieldCount> kFormScreenFields =
+    FieldsAfterLabels();
 
 void DrawFormScreenAnsi() {
   DrawFormBody();

@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "console/cp437.h"
 #include "console/pc_keys.h"
-#include "terminal/cp437.h"
 
 namespace korvane {
 

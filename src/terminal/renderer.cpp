@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "terminal/cp437.h"
+#include "console/cp437.h"
 
 namespace korvane {
 

@@ -1,6 +1,5 @@
 #include "window/window_keys.h"
 
-#include "console/cp437.h"
 #include "console/pc_keys.h"
 
 namespace korvane {

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/cp437.h"
 #include "console/headless_device.h"
 #include "harness/pty_terminal.h"
 #include "screens/boards.h"
 #include "screens/form.h"
 #include "screens/intro.h"
 #include "screens/title.h"
-#include "terminal/cp437.h"
 
 namespace korvane::e2e {
 namespace {

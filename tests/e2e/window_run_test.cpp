@@ -15,6 +15,7 @@
 #include "console/headless_device.h"
 #include "console/program_exit.h"
 #include "console/vga.h"
+#include "harness/sample_answers.h"
 #include "harness/window_run.h"
 #include "menu/position_menu.h"
 #include "program/sequence.h"
@@ -63,21 +64,8 @@ class RecordingDevice : public HeadlessDevice {
 
 // The run typed in both places: Enter on the intro; on the menu the
 // keypad's Enter (ignored), Down and Enter (ASCII); then the twelve answers.
-const std::vector<std::string> kAnswers = {"zyrax",
-                                           "Ada Example",
-                                           "PabloDraw",
-                                           "none",
-                                           "4 ann\xc3\xa9"
-                                           "es",
-                                           "ZA",
-                                           "zyrax@example.org",
-                                           "I draw every night.",
-                                           "Blocks and shades,",
-                                           "fonts too.",
-                                           "Ask anyone.",
-                                           "Thanks!"};
 
-std::string Cp437Of(const std::string& utf8) {
+std::string Cp437Of(std::string_view utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     if (utf8.compare(i, 2, "\xc3\xa9") == 0) {
@@ -95,7 +83,9 @@ struct Reference {
   std::string file;  // the application file's bytes
 };
 
-// The same run on the headless device: every key is typed only when the
+// The run typed in both places: Enter on the intro; on the menu the
+// keypad's Enter (ignored), Down and Enter (ASCII); then the twelve answers.
+// This is it on the headless device: every key is typed only when the
 // program waits for one, so each wait shows its screen complete.
 Reference RunHeadless() {
   const auto previous = std::filesystem::current_path();
@@ -116,7 +106,7 @@ Reference RunHeadless() {
     type({0xE0, 13});
     type({0x50, 0xE0});
     type({0x1C, 13});
-    for (const std::string& answer : kAnswers) {
+    for (std::string_view answer : kSampleAnswers) {
       for (char c : Cp437Of(answer)) type({0, static_cast<std::uint8_t>(c)});
       type({0x1C, 13});
     }
@@ -309,9 +299,9 @@ TEST(WindowRun, AWholeRunShowsEveryScreenPixelForPixelAndKeepsTheLastOne) {
   run.Key("KP_Enter");
   run.Key("Down");
   run.Key("Return");
-  for (std::size_t i = 0; i < kAnswers.size(); ++i) {
-    run.Type(kAnswers[i]);
-    if (i + 1 < kAnswers.size()) run.Key("Return");
+  for (std::size_t i = 0; i < kSampleAnswers.size(); ++i) {
+    run.Type(std::string(kSampleAnswers[i]));
+    if (i + 1 < kSampleAnswers.size()) run.Key("Return");
   }
   EXPECT_TRUE(ShowsExactly(run, reference.filled_form, "form"));
   run.Key("Return");

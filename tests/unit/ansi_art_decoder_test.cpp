@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/ansi_art.h"
+#include "build_tools/ansi_art.h"
 
 namespace korvane {
 namespace {

@@ -2,13 +2,21 @@
 // board list: every refusal names the cell or the line and the rule.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "screens/ansi_art.h"
+#include "build_tools/ansi_art.h"
+#include "build_tools/art_rules.h"
+#include "build_tools/board_list.h"
+#include "console/console.h"
+#include "console/headless_device.h"
 #include "screens/art.h"
-#include "screens/art_rules.h"
-#include "screens/board_list.h"
+#include "screens/boards.h"
+#include "screens/form.h"
+#include "screens/intro.h"
+#include "screens/title.h"
 
 namespace korvane {
 namespace {
@@ -113,6 +121,50 @@ TEST(ArtRules, EveryScreenHasRulesAndNoRegionReachesTheBottomRightCell) {
 TEST(ArtRules, NoCompiledPictureTouchesRow25) {
   for (const auto picture : {IntroArt(), TitleArt(), FormArt(), BoardsArt()})
     for (const ArtRun& run : picture) EXPECT_LT(run.row, 25);
+}
+
+CellGrid ScreenAfter(const std::function<void()>& draw) {
+  TextAttr = 0x07;
+  ClearScreen();
+  draw();
+  return TheConsole().Screen().Cells();
+}
+
+// The rules keep the texts' cells free because the screens' own tables say
+// where the texts go: every cell a screen draws besides its picture lies in a
+// free area of that screen's rules.
+TEST(ArtRules, EveryCellAScreenWritesBesideItsPictureIsFree) {
+  struct ScreenCase {
+    const char* screen;
+    void (*draw)();
+    std::span<const ArtRun> (*picture)();
+  };
+  const ScreenCase cases[] = {
+      {"intro", DrawIntroScreen, IntroArt},    {"title", DrawTitleScreen, TitleArt},
+      {"form", DrawFormScreenAnsi, FormArt},   {"form", DrawFormScreenAscii, FormArt},
+      {"form", DrawFormScreenVga, FormArt},    {"form", DrawFormScreenMusician, FormArt},
+      {"boards", DrawBoardsScreen, BoardsArt},
+  };
+  for (const ScreenCase& c : cases) {
+    HeadlessDevice device;
+    ConsoleSession session{device};
+    const CellGrid picture_alone = ScreenAfter([&] { DrawArt(c.picture()); });
+    const CellGrid screen = ScreenAfter(c.draw);
+    const ArtRules* rules = FindArtRules(c.screen);
+    ASSERT_NE(rules, nullptr) << c.screen;
+    int written = 0;
+    for (int row = 1; row <= kScreenRows; ++row)
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const auto i = static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1);
+        if (screen[i] == picture_alone[i]) continue;
+        ++written;
+        bool free = false;
+        for (const FreeArea& area : rules->free_areas) free = free || area.area.Holds(column, row);
+        EXPECT_TRUE(free) << c.screen << ": cell (" << column << "," << row
+                          << ") is written but no free area of the rules holds it";
+      }
+    EXPECT_GT(written, 20) << c.screen << ": the texts are drawn";
+  }
 }
 
 struct BoardListCase {

@@ -1,5 +1,5 @@
 // Code page 437 both ways, over its whole domain.
-#include "terminal/cp437.h"
+#include "console/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -41,13 +41,15 @@ const ExpectedField kExpectedFields[] = {
     {"Reason line 5", 11, 20, 38, [] { return ApplicationAnswers.Reason[4].View(); }},
 };
 
+// Each field is read where the form screen's table puts its bracket's first
+// dot.
 TEST(FormFields, TableHoldsTheTwelveFieldsInTheirOrder) {
   ASSERT_EQ(std::size(kExpectedFields), kFormFields.size());
   for (std::size_t i = 0; i < kFormFields.size(); ++i) {
     const ExpectedField& want = kExpectedFields[i];
     EXPECT_EQ(kFormFields[i].name, want.name) << "field " << i + 1;
-    EXPECT_EQ(kFormFields[i].column, want.column) << want.name;
-    EXPECT_EQ(kFormFields[i].row, want.row) << want.name;
+    EXPECT_EQ(kFormScreenFields[i].first_dot_column, want.column) << want.name;
+    EXPECT_EQ(kFormScreenFields[i].row, want.row) << want.name;
     EXPECT_EQ(kFormFields[i].max_length, want.max_length) << want.name;
     // A full answer ends in column 48, right before the bracket's "]" (the
     // initials take fewer characters than their bracket holds).

@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
+#include "console/cp437.h"
 #include "console/vga.h"
-#include "terminal/cp437.h"
 
 namespace korvane {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "screens/ansi_art.h"
-#include "screens/art_rules.h"
+#include "build_tools/ansi_art.h"
+#include "build_tools/art_rules.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "screens/board_list.h"
+#include "build_tools/board_list.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <thread>
 
 #include "console/console.h"
+#include "console/cp437.h"
 #include "console/headless_device.h"
 #include "screens/boards.h"
 #include "screens/form.h"
 #include "screens/intro.h"
 #include "screens/title.h"
-#include "terminal/cp437.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // state, a grid of the cells written so far). The cursor wraps after column
 // 80 only when the next character comes, so a full 80-column line followed by
 // CR LF takes one row, as the art editors save it.
-#include "screens/ansi_art.h"
+#include "build_tools/ansi_art.h"
 
 #include <array>
 #include <optional>

@@ -1,5 +1,5 @@
 // The board list reader used by the build.
-#include "screens/board_list.h"
+#include "build_tools/board_list.h"
 
 #include "screens/drop_off_board.h"
 

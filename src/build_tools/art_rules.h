@@ -1,7 +1,8 @@
 // Where each screen's picture may lie, and in which characters and
 // attributes: the one table the build checks every art file against, and the
 // check itself. Free areas (the texts and the room kept for typing and
-// messages) win over the picture's regions.
+// messages) win over the picture's regions; the texts' cells are read from
+// the screens' own tables, so a moved text moves its free area with it.
 #pragma once
 
 #include <span>
@@ -9,7 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "screens/ansi_art.h"
+#include "build_tools/ansi_art.h"
+#include "screens/boards.h"
+#include "screens/screen_text.h"
+#include "screens/title.h"
 
 namespace korvane {
 
@@ -37,6 +41,16 @@ struct FreeArea {
   std::string_view name;
   ArtRect area;
 };
+
+// The cells of a screen's text.
+constexpr ArtRect CellsOf(const ScreenText& text) {
+  return {text.column, text.column + static_cast<int>(text.text.size()) - 1, text.row, text.row};
+}
+
+// The cells of a title list item with its frame, "[" to "]".
+constexpr ArtRect FramedCellsOf(const TitleItem& item) {
+  return {item.first_dot_column - 2, item.LastDotColumn() + 2, item.row, item.row};
+}
 
 struct ArtRules {
   std::string_view screen;  // the art file's base name: intro, title, form, boards
@@ -73,12 +87,12 @@ inline constexpr FreeArea kTitleFreeAreas[] = {
     {"the blank row 1", {1, 80, 1, 1}},
     {"the blank row 25", {1, 80, 25, 25}},
     {"the area of the title and the list", {7, 32, 3, 22}},
-    {"the title text", {14, 27, 3, 3}},
-    {"the heading", {15, 26, 6, 6}},
-    {"the ansi item", {9, 32, 10, 10}},
-    {"the ascii item", {9, 33, 12, 12}},
-    {"the vga item", {9, 31, 14, 14}},
-    {"the musician item", {8, 35, 16, 16}},
+    {"the title text", CellsOf(kTitleName)},
+    {"the heading", CellsOf(kTitleHeading)},
+    {"the ansi item", FramedCellsOf(kTitleItems[0])},
+    {"the ascii item", FramedCellsOf(kTitleItems[1])},
+    {"the vga item", FramedCellsOf(kTitleItems[2])},
+    {"the musician item", FramedCellsOf(kTitleItems[3])},
 };
 
 inline constexpr ArtRegion kFormRegions[] = {
@@ -97,9 +111,11 @@ inline constexpr ArtRegion kBoardsRegions[] = {
 };
 inline constexpr FreeArea kBoardsFreeAreas[] = {
     {"the blank rows 1 to 3", {1, 80, 1, 3}},
-    {"the heading", {27, 57, 4, 4}},
-    {"the board list", {26, 71, 7, 8}},
-    {"the promise of an answer", {27, 69, 13, 13}},
+    {"the heading", CellsOf(kBoardsHeading)},
+    {"the board list",
+     {kBoardListColumn, kBoardListColumn + kBoardLineLength - 1, kBoardListFirstRow,
+      kBoardListFirstRow + kDropOffBoardCount - 1}},
+    {"the promise of an answer", CellsOf(kBoardsPromise)},
     {"the rows 15 to 25 kept for the file writer", {1, 80, 15, 25}},
 };
 

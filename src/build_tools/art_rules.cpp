@@ -1,5 +1,5 @@
 // The check of a decoded picture against its screen's rules.
-#include "screens/art_rules.h"
+#include "build_tools/art_rules.h"
 
 #include <cstdio>
 
