@@ -50,6 +50,8 @@ std::vector<std::string> BaseEnvironment() {
     if (const char* value = getenv(name)) env.push_back(std::string(name) + "=" + value);
   }
   env.push_back("LANG=C.UTF-8");
+  // Only the sanitizer builds read it.
+  env.push_back("LSAN_OPTIONS=suppressions=" KORVANE_SOURCE_DIR "/tests/e2e/window_lsan.supp");
   return env;
 }
 
