@@ -31,12 +31,12 @@ void QuitVideo() {
 }
 
 void SetIcon(SDL_Window* window) {
-  static std::vector<std::uint32_t> pixels = WindowIconPixels();
+  std::vector<std::uint32_t> pixels = WindowIconPixels();
   SDL_Surface* icon =
       SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWindowIconSizePx, kWindowIconSizePx, 32,
                                          kWindowIconSizePx * 4, SDL_PIXELFORMAT_ARGB8888);
   if (icon == nullptr) return;
-  SDL_SetWindowIcon(window, icon);
+  SDL_SetWindowIcon(window, icon);  // copies the pixels
   SDL_FreeSurface(icon);
 }
 
@@ -78,10 +78,6 @@ WindowDevice::WindowDevice()
   // the desktop's compositor stays on.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // The picture goes to the window as it is (XShm on X11): SDL's default,
-  // a texture through OpenGL, costs more than the copy it saves, and on a
-  // display without a GPU it renders in software on a dozen threads.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Without a desktop SDL would fall back to drawing on the console's
   // framebuffer or nowhere at all; that is no window for an applicant.
   if (!DisplayPresent() && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
@@ -89,6 +85,13 @@ WindowDevice::WindowDevice()
         "korvane-appgen: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)"};
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw CannotOpen();
+  // On X11 the picture goes to the window as it is (shared memory): SDL's
+  // default there, a texture through OpenGL, costs more than the copy it
+  // saves, and on a display without a GPU it renders in software on a dozen
+  // threads. Wayland has no such path; SDL's texture is the way there.
+  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
 
   int scale = 1;
   SDL_Rect usable{};
