@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "console/program_exit.h"
@@ -28,6 +29,36 @@ void QuitVideo() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   // The music may still hold the audio subsystem; the last one out ends SDL.
   if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
+// Scales the picture into the window by a whole multiple: each pixel
+// repeated across, then each row copied down. Most of a frame's cost was
+// SDL's general stretch; this is a few copies. False when the window's
+// pixels are in some other format or the scale is not whole.
+bool ScaleByWholeMultiple(const TextModePixels& pixels, SDL_Surface* surface,
+                          const SDL_Rect& picture) {
+  if (surface->format->format != SDL_PIXELFORMAT_RGB888 || picture.w % kTextModeWidthPx != 0 ||
+      picture.w / kTextModeWidthPx != picture.h / kTextModeHeightPx) {
+    return false;
+  }
+  const int scale = picture.w / kTextModeWidthPx;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  auto* base = static_cast<std::uint8_t*>(surface->pixels);
+  for (int y = 0; y < kTextModeHeightPx; ++y) {
+    auto* first = reinterpret_cast<std::uint32_t*>(
+                      base + static_cast<std::ptrdiff_t>(picture.y + y * scale) * surface->pitch) +
+                  picture.x;
+    const std::uint32_t* source = &pixels[static_cast<std::size_t>(y) * kTextModeWidthPx];
+    for (int x = 0; x < kTextModeWidthPx; ++x) {
+      std::fill_n(first + x * scale, scale, source[x]);
+    }
+    for (int copy = 1; copy < scale; ++copy) {
+      std::memcpy(reinterpret_cast<std::uint8_t*>(first) + copy * surface->pitch, first,
+                  static_cast<std::size_t>(picture.w) * sizeof(std::uint32_t));
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  return true;
 }
 
 void SetIcon(SDL_Window* window) {
@@ -179,7 +210,9 @@ void WindowDevice::Show() {
   for (const SDL_Rect& bar : bars) {
     if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
   }
-  SDL_BlitScaled(picture_, nullptr, surface, &picture);
+  if (!ScaleByWholeMultiple(pixels_, surface, picture)) {
+    SDL_BlitScaled(picture_, nullptr, surface, &picture);
+  }
   SDL_UpdateWindowSurface(window_);
   repaint_ = false;
 }
