@@ -1,6 +1,7 @@
 #include "window/window_device.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -31,34 +32,34 @@ void QuitVideo() {
   if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
-// Scales the picture into the window by a whole multiple: each pixel
-// repeated across, then each row copied down. Most of a frame's cost was
-// SDL's general stretch; this is a few copies. False when the window's
-// pixels are in some other format or the scale is not whole.
-bool ScaleByWholeMultiple(const TextModePixels& pixels, SDL_Surface* surface,
-                          const SDL_Rect& picture) {
-  if (surface->format->format != SDL_PIXELFORMAT_RGB888 || picture.w % kTextModeWidthPx != 0 ||
-      picture.w / kTextModeWidthPx != picture.h / kTextModeHeightPx) {
-    return false;
-  }
+// The window shows the picture at a whole multiple in its own pixel format,
+// so rows can be scaled into it with plain copies (SDL's general stretch
+// cost most of a frame).
+bool ScalesByCopying(const SDL_Surface* surface, const SDL_Rect& picture) {
+  return surface->format->format == SDL_PIXELFORMAT_RGB888 && picture.w % kTextModeWidthPx == 0 &&
+         picture.w / kTextModeWidthPx == picture.h / kTextModeHeightPx;
+}
+
+// Scales the picture's pixel rows [first, end) into the window: each pixel
+// repeated across, then each row copied down.
+void ScaleRows(const TextModePixels& pixels, SDL_Surface* surface, const SDL_Rect& picture,
+               int first, int end) {
   const int scale = picture.w / kTextModeWidthPx;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   auto* base = static_cast<std::uint8_t*>(surface->pixels);
-  for (int y = 0; y < kTextModeHeightPx; ++y) {
-    auto* first = reinterpret_cast<std::uint32_t*>(
-                      base + static_cast<std::ptrdiff_t>(picture.y + y * scale) * surface->pitch) +
-                  picture.x;
+  for (int y = first; y < end; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(
+                    base + static_cast<std::ptrdiff_t>(picture.y + y * scale) * surface->pitch) +
+                picture.x;
     const std::uint32_t* source = &pixels[static_cast<std::size_t>(y) * kTextModeWidthPx];
+    std::uint32_t* out = row;
     for (int x = 0; x < kTextModeWidthPx; ++x) {
-      std::fill_n(first + x * scale, scale, source[x]);
+      for (int i = 0; i < scale; ++i) *out++ = source[x];
     }
     for (int copy = 1; copy < scale; ++copy) {
-      std::memcpy(reinterpret_cast<std::uint8_t*>(first) + copy * surface->pitch, first,
+      std::memcpy(reinterpret_cast<std::uint8_t*>(row) + copy * surface->pitch, row,
                   static_cast<std::size_t>(picture.w) * sizeof(std::uint32_t));
     }
   }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  return true;
 }
 
 void SetIcon(SDL_Window* window) {
@@ -102,7 +103,8 @@ SDL_Rect PictureRect(int window_width, int window_height) {
 }
 
 WindowDevice::WindowDevice()
-    : pixels_(static_cast<std::size_t>(kTextModeWidthPx) * kTextModeHeightPx, 0) {
+    : pixels_(static_cast<std::size_t>(kTextModeWidthPx) * kTextModeHeightPx, 0),
+      shown_(pixels_.size(), 0) {
   // The program's own code handles signals; SDL must not take SIGINT and SIGTERM.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A form being filled in is no game: the screen saver may come on, and
@@ -186,34 +188,82 @@ TextModePhase WindowDevice::VisiblePhase(TimeMs now) const {
 void WindowDevice::Show() {
   if (!have_frame_ || closed_) return;
   const TextModePhase phase = VisiblePhase(Now());
-  const bool new_picture = frame_changed_ || !SamePhase(phase, shown_phase_);
-  if (!new_picture && !repaint_) return;
-  if (new_picture) {
+  if (frame_changed_ || !SamePhase(phase, shown_phase_)) {
     RasterizeTextMode(Frame{frame_.cells, frame_.dac, frame_.palette, frame_.cursor_column,
                             frame_.cursor_row, frame_.cursor_visible},
                       phase, pixels_);
     frame_changed_ = false;
     shown_phase_ = phase;
   }
+  // Only the text rows that changed go to the window: a blink of the
+  // cursor or a typed character is one row of 25.
+  constexpr std::size_t kRowPixels = static_cast<std::size_t>(kTextModeWidthPx) * kCellHeightPx;
+  std::array<bool, kScreenRows> changed{};
+  bool any = false;
+  for (std::size_t row = 0; row < changed.size(); ++row) {
+    changed[row] = repaint_ || std::memcmp(&pixels_[row * kRowPixels], &shown_[row * kRowPixels],
+                                           kRowPixels * sizeof(std::uint32_t)) != 0;
+    any = any || changed[row];
+  }
+  // A window resized since has a new surface, blank: all of it is drawn.
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (width != surface_width_ || height != surface_height_) {
+    repaint_ = true;
+    changed.fill(true);
+    any = true;
+  }
+  if (!any) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr)
-    return;  // minimised, or the window system is busy: the next event repaints
-  SDL_Rect picture = PictureRect(surface->w, surface->h);
-  // The letter-box: black bars around the picture.
-  const std::uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
-  const SDL_Rect bars[] = {
-      {0, 0, surface->w, picture.y},
-      {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
-      {0, picture.y, picture.x, picture.h},
-      {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h},
-  };
-  for (const SDL_Rect& bar : bars) {
-    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+  if (surface == nullptr) return;  // the window system is busy: the next event repaints
+  surface_width_ = width;
+  surface_height_ = height;
+  const SDL_Rect picture = PictureRect(surface->w, surface->h);
+  if (repaint_) {
+    // The letter-box: black bars around the picture.
+    const std::uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const SDL_Rect bars[] = {
+        {0, 0, surface->w, picture.y},
+        {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
+        {0, picture.y, picture.x, picture.h},
+        {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h},
+    };
+    for (const SDL_Rect& bar : bars) {
+      if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+    }
   }
-  if (!ScaleByWholeMultiple(pixels_, surface, picture)) {
-    SDL_BlitScaled(picture_, nullptr, surface, &picture);
+  if (!ScalesByCopying(surface, picture) ||
+      (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
+    SDL_Rect target = picture;
+    SDL_BlitScaled(picture_, nullptr, surface, &target);
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    const int scale = picture.w / kTextModeWidthPx;
+    std::vector<SDL_Rect> bands;
+    for (int row = 0; row < kScreenRows;) {
+      if (!changed[static_cast<std::size_t>(row)]) {
+        ++row;
+        continue;
+      }
+      const int first = row;
+      while (row < kScreenRows && changed[static_cast<std::size_t>(row)]) ++row;
+      ScaleRows(pixels_, surface, picture, first * kCellHeightPx, row * kCellHeightPx);
+      bands.push_back(SDL_Rect{picture.x, picture.y + first * kCellHeightPx * scale, picture.w,
+                               (row - first) * kCellHeightPx * scale});
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (repaint_) {
+      SDL_UpdateWindowSurface(window_);
+    } else {
+      SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(bands.size()));
+    }
   }
-  SDL_UpdateWindowSurface(window_);
+  for (std::size_t row = 0; row < changed.size(); ++row) {
+    if (changed[row]) {
+      std::memcpy(&shown_[row * kRowPixels], &pixels_[row * kRowPixels],
+                  kRowPixels * sizeof(std::uint32_t));
+    }
+  }
   repaint_ = false;
 }
 

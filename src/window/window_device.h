@@ -74,16 +74,19 @@ class WindowDevice : public Device {
   TextModePhase VisiblePhase(TimeMs now) const;
   bool Blinks() const;
   // Draws the stored frame when it or the blink phase differs from what the
-  // window shows, or the window needs a repaint.
+  // window shows (only the rows that differ), or the window needs a repaint.
   void Show();
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* picture_ = nullptr;  // over pixels_
   TextModePixels pixels_;
+  TextModePixels shown_;  // what the window shows, unscaled
   StoredFrame frame_;
   bool have_frame_ = false;
   bool frame_changed_ = false;
   bool repaint_ = true;
+  int surface_width_ = 0;  // the window's size when last drawn
+  int surface_height_ = 0;
   TextModePhase shown_phase_;
   TimeMs epoch_ms_ = 0;
   bool closed_ = false;
