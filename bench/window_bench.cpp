@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,8 +25,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 const std::string kNoAudio = "SDL_AUDIODRIVER=none-on-this-machine";
 
-// User + system CPU seconds of a process so far, all its threads.
+// CPU seconds of a process so far, all its threads, to the nanosecond (the
+// scheduler's own account: /proc's tick counts are too coarse for these).
 double CpuSecondsOf(pid_t pid) {
+  double seconds = 0;
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream in(task.path() / "schedstat");
+    double on_cpu_ns = 0;
+    if (in >> on_cpu_ns) seconds += on_cpu_ns / 1e9;
+  }
+  return seconds;
+}
+
+// User + system CPU seconds of a whole process so far, threads that ended
+// included, in clock ticks.
+double ProcessCpuSeconds(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   const std::string stat((std::istreambuf_iterator<char>(in)), {});
   const auto name_end = stat.rfind(')');
@@ -84,9 +100,8 @@ void BM_WindowDevice(benchmark::State& state) {
       run.Key("Return");
     }
     std::this_thread::sleep_for(kScreenChange + 6s);
-    const double whole_run = CpuSecondsOf(run.Pid());
-    state.counters["whole_run_cpu_s"] = whole_run;
-    state.counters["whole_run_xserver_cpu_s"] = CpuSecondsOf(display.ServerPid());
+    state.counters["whole_run_cpu_s"] = ProcessCpuSeconds(run.Pid());
+    state.counters["whole_run_xserver_cpu_s"] = ProcessCpuSeconds(display.ServerPid());
     state.counters["whole_run_s"] = std::chrono::duration<double>(Clock::now() - started).count();
     run.Key("space");
     if (run.WaitForExit(5s) != 0) state.SkipWithError("the run did not end with exit code 0");
