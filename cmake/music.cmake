@@ -28,13 +28,16 @@ target_sources(korvane_music PRIVATE ${korvane_module_source})
 # tests/ has been read, so the link waits for the end of the configuration.
 function(korvane_link_score_compiler_to_tests)
   if(TARGET unit_tests)
-    target_link_libraries(unit_tests PRIVATE korvane_score)
+    target_link_libraries(unit_tests PRIVATE korvane_score korvane_module_tools)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korvane_link_score_compiler_to_tests)
 
 # The musician's listening aid (not part of the program): renders a module to
-# a WAV file and prints its levels.
+# a WAV file and prints its levels, the whole or one voice at a time.
+add_library(korvane_module_tools STATIC ${CMAKE_SOURCE_DIR}/tools/render_module/module_solo.cpp)
+target_link_libraries(korvane_module_tools PUBLIC korvane_score)
+target_compile_options(korvane_module_tools PRIVATE ${KORVANE_WARNINGS})
 add_executable(render_module ${CMAKE_SOURCE_DIR}/tools/render_module/main.cpp)
-target_link_libraries(render_module PRIVATE korvane_music)
+target_link_libraries(render_module PRIVATE korvane_music korvane_module_tools)
 target_compile_options(render_module PRIVATE ${KORVANE_WARNINGS})

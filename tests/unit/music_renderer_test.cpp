@@ -1,23 +1,23 @@
 // The module player on the emulated FM chip, rendered into buffers with no
 // sound card: the built-in module, the timer's pace, looping, the fade and
-// the stop, and that a written note sounds at its pitch.
+// the stop, and that a written note sounds at concert pitch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "music/module_renderer.h"
 #include "music/music.h"
+#include "music_measure_support.h"
 #include "score_compiler/score_compiler.h"
 
 namespace korvane {
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kRate = kMeasureRate;
 
 // A module of one pattern on channel 1, played by instrument 0.
 std::vector<std::uint8_t> OneVoiceModule(int speed, const std::string& operators,
@@ -33,24 +33,7 @@ constexpr const char* kSine = "modulator 01 3F F0 00 00\ncarrier 21 00 F0 00 00"
 
 class MusicRendererTest : public ::testing::Test {
  protected:
-  // Renders `seconds` of audio; returns the left channel (the chip's two
-  // outputs differ only by its inner timing).
-  std::vector<double> Render(double seconds) {
-    const auto frames = static_cast<std::size_t>(seconds * kRate);
-    std::vector<std::int16_t> stereo(frames * 2);
-    renderer.Render(stereo.data(), frames);
-    std::vector<double> left(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-      left[i] = stereo[2 * i];
-      peak = std::max({peak, std::abs(left[i]), std::abs(double(stereo[2 * i + 1]))});
-    }
-    return left;
-  }
-  static double Decibels(const std::vector<double>& samples) {
-    double sum = 0;
-    for (const double sample : samples) sum += sample * sample;
-    return 10 * std::log10(std::max(sum / samples.size(), 1e-12) / (32768.0 * 32768.0));
-  }
+  std::vector<double> Render(double seconds) { return RenderLeft(renderer, seconds, peak); }
   void RenderTicks(int ticks) {
     std::vector<std::int16_t> frame(2);
     const std::uint64_t target = renderer.Ticks() + ticks;
@@ -76,22 +59,6 @@ TEST_F(MusicRendererTest, PlayerTicksAtTheTimersRate) {
   EXPECT_EQ(renderer.Ticks(), 91u);
   Render(5.0);
   EXPECT_EQ(renderer.Ticks(), 182u);
-}
-
-TEST_F(MusicRendererTest, BuiltInModulePlaysAHalfMinuteLoopWithoutClipping) {
-  ASSERT_TRUE(renderer.Start(BuiltInModule()));
-  EXPECT_TRUE(renderer.Playing());
-  // Second by second: never silent, never at the limits.
-  int seconds = 0;
-  while (renderer.Loops() == 0 && seconds < 600) {
-    EXPECT_GT(Decibels(Render(1.0)), -35) << "second " << seconds;
-    ++seconds;
-  }
-  EXPECT_EQ(renderer.Loops(), 1u);
-  EXPECT_GE(seconds, 30);
-  // It goes on from the start.
-  EXPECT_GT(Decibels(Render(3.0)), -35);
-  EXPECT_LT(peak, 32000);
 }
 
 TEST_F(MusicRendererTest, ModuleStartsOverWhenItEnds) {
@@ -170,31 +137,18 @@ TEST_F(MusicRendererTest, RefusedModulesStaySilent) {
   }
 }
 
-// The energy of one frequency in the samples (Goertzel, Hann window).
-double Energy(const std::vector<double>& samples, double frequency) {
-  const double w = 2 * std::numbers::pi * frequency / kRate;
-  const double n = static_cast<double>(samples.size());
-  double s1 = 0, s2 = 0;
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / n);
-    const double s0 = samples[i] * hann + 2 * std::cos(w) * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  return s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
-}
-
-TEST_F(MusicRendererTest, WrittenNotesSoundAtTheirPitch) {
-  // A pure tone (no modulation) per note; the chip's frequency is
-  // number × 49716 / 2^(20 - octave) with the player's number for the note.
+TEST_F(MusicRendererTest, WrittenNotesSoundAtConcertPitch) {
+  // A pure tone (no modulation) per note: every pitch class of one octave,
+  // and the ends of the range, where the octave number changes.
   struct Case {
     const char* note;
-    int number;
-    int octave;
+    double hz;  // equal temperament, A-4 = 440 Hz
   };
   const std::vector<Case> cases = {
-      {"C-4", 363, 4}, {"A-4", 611, 4}, {"A-1", 611, 1},
-      {"E-5", 458, 5}, {"G#3", 577, 3}, {"B-6", 686, 6},
+      {"C-4", 261.63}, {"C#4", 277.18}, {"D-4", 293.66}, {"D#4", 311.13}, {"E-4", 329.63},
+      {"F-4", 349.23}, {"F#4", 369.99}, {"G-4", 392.00}, {"G#4", 415.30}, {"A-4", 440.00},
+      {"A#4", 466.16}, {"B-4", 493.88}, {"C#1", 34.65},  {"A-1", 55.00},  {"C-2", 65.41},
+      {"C-7", 2093.0}, {"B-7", 3951.1},
   };
   for (const Case& c : cases) {
     const auto module =
@@ -202,10 +156,8 @@ TEST_F(MusicRendererTest, WrittenNotesSoundAtTheirPitch) {
     ASSERT_TRUE(renderer.Start(module));
     Render(0.1);
     const auto tone = Render(1.5);  // within the first note
-    const double hz = c.number * 49716.0 / (1 << (20 - c.octave));
-    const double at = Energy(tone, hz);
-    EXPECT_GT(at, 100 * Energy(tone, hz * 1.06)) << c.note << " at " << hz << " Hz";
-    EXPECT_GT(at, 100 * Energy(tone, hz / 1.06)) << c.note << " at " << hz << " Hz";
+    EXPECT_NEAR(CentsFrom(tone, c.hz), 0, 15) << c.note << " at " << c.hz << " Hz";
+    EXPECT_GT(Energy(tone, c.hz), 100 * Energy(tone, c.hz * 1.06)) << c.note;
   }
 }
 

@@ -31,7 +31,7 @@ instrument 5 bell     # key-scale bits in the levels
   tune 7
 end
 track walk
-  C-0 C#1 | B-7 off
+  C#0 C#1 | B-7 off
 end
 track hit
   A-4:C8 . i5 .:01
@@ -52,15 +52,16 @@ TEST(MusicScoreTest, SmallScoreGivesTheModuleBytes) {
   ASSERT_EQ(bytes.size(), kPatternStart + 2 * kPatternBytes);
 
   // Carrier before modulator for 20, 40, 60, 80; then C0; then E0 the same
-  // way; then the fine tune in the high nibble.
+  // way; then the fine tune in the high nibble: the concert tuning's +3,
+  // plus the instrument's own.
   const std::vector<std::uint8_t> bass = {0x21, 0x01, 0x02, 0x17, 0xF4, 0xF6,
-                                          0x26, 0x45, 0x08, 0x01, 0x00, 0x00};
+                                          0x26, 0x45, 0x08, 0x01, 0x00, 0x30};
   const std::vector<std::uint8_t> stored_bass(bytes.begin(), bytes.begin() + 12);
   EXPECT_EQ(stored_bass, bass);
   // A level's top key-scale bit is stored exclusive-ored with the lower one:
   // 7F becomes FF, C0 becomes 40.
   const std::vector<std::uint8_t> bell = {0x03, 0xA1, 0xFF, 0x40, 0xF3, 0xF2,
-                                          0x14, 0x13, 0x0B, 0x03, 0x02, 0x70};
+                                          0x14, 0x13, 0x0B, 0x03, 0x02, 0xA0};
   const std::vector<std::uint8_t> stored_bell(bytes.begin() + 5 * 12, bytes.begin() + 6 * 12);
   EXPECT_EQ(stored_bell, bell);
   for (std::size_t i = 12; i < 5 * 12; ++i) EXPECT_EQ(bytes[i], 0) << i;
@@ -77,16 +78,17 @@ TEST(MusicScoreTest, SmallScoreGivesTheModuleBytes) {
     std::uint8_t note, effect;
   };
   const std::vector<Cell> cells = {
-      {0, 0, 0, 1, 0x00},                           // C-0
-      {0, 1, 0, 14, 0x00},                          // C#1
-      {0, 2, 0, 96, 0x00},                          // B-7
+      // A written note is stored as the player's note a semitone down.
+      {0, 0, 0, 1, 0x00},                           // C#0
+      {0, 1, 0, 13, 0x00},                          // C#1
+      {0, 2, 0, 95, 0x00},                          // B-7
       {0, 3, 0, 0x7F, 0x00},                        // off
       {0, 4, 0, 1, 0x00},                           // the track again, up to row 63
-      {0, 63, 0, 0x7F, 0x00}, {0, 0, 2, 58, 0xC8},  // A-4 with an effect
+      {0, 63, 0, 0x7F, 0x00}, {0, 0, 2, 57, 0xC8},  // A-4 with an effect
       {0, 2, 2, 0x80, 5},                           // instrument change
       {0, 3, 2, 0, 0x01},                           // effect alone
       {0, 63, 2, 0, 0x01},    {0, 0, 8, 0, 0xF3},   // speed 4, on row 0's last free channel
-      {0, 1, 8, 0, 0x00},     {1, 0, 8, 1, 0xF3},  {1, 0, 0, 0, 0x00}, {1, 5, 8, 14, 0x00},
+      {0, 1, 8, 0, 0x00},     {1, 0, 8, 1, 0xF3},  {1, 0, 0, 0, 0x00}, {1, 5, 8, 13, 0x00},
   };
   for (const Cell& cell : cells) {
     const std::size_t at = CellAt(cell.pattern, cell.row, cell.channel);
@@ -112,10 +114,11 @@ TEST(MusicScoreTest, FaultyScoresNameTheLine) {
       {"instrument 1 x\n  modulator 01 02 03 04\nend\n", 2, "five register values"},
       {"instrument 1 x\n  carrier 01 02 03 04 GG\nend\n", 2, "bad register value"},
       {"instrument 1 x\n  carrier 01 02 03 04 04\nend\n", 2, "waveform"},
-      {"instrument 1 x\n  tune 16\nend\n", 2, "bad tune"},
+      {"instrument 1 x\n  tune 13\nend\n", 2, "bad tune"},
       {"instrument 1 x\n  volume 3\nend\n", 2, "unknown instrument line"},
       {"track t\n  C-4 H-4\nend\n", 2, "bad row \"H-4\""},
       {"track t\n  C-8\nend\n", 2, "bad row"},
+      {"track t\n  C-0\nend\n", 2, "below the lowest note"},
       {"track t\n  C-4:123\nend\n", 2, "bad effect"},
       {"track t\n  i3\nend\n", 2, "not defined"},
       {"track t\n  C-4 . .\nend\n", 3, "3 rows"},

@@ -4,9 +4,9 @@
 //     modulator <20> <40> <60> <80> <E0>   register values in hex
 //     carrier   <20> <40> <60> <80> <E0>
 //     c0 <hex>                   feedback and connection
-//     tune <0..15>               added to the note's frequency number
+//     tune <0..12>               a detune, added to the note's frequency number
 //   track <name>                 then rows up to "end", any number a line:
-//     .  nothing   C-4 / C#4  a note (octaves 0..7)   off  key off
+//     .  nothing   C-4 / C#4  a note at concert pitch, C#0 to B-7   off  key off
 //     i<n>  switch to instrument n   any of these but i<n> may end in :<hex>,
 //     an effect byte; "|" is a bar line for the eye only
 //   pattern <name>               then, up to "end":
@@ -14,6 +14,13 @@
 //                                fill the pattern's 64 rows
 //   order <pattern>...           the order list, continued by further lines
 // A "#" at the start of a word begins a comment. Names are defined before they are used.
+//
+// Tuning: the player sounds a note from a fixed table of frequency numbers,
+// one octave of them (C 363 ... A 611 ... B 686) shifted by the octave, plus
+// the instrument's fine-tune nibble. That table sits 90 cents above concert
+// pitch (its A of octave 4 is 463.5 Hz), so a written note is stored one
+// semitone lower, and every instrument's fine-tune starts at +3, which lifts
+// the 10 cents flat that leaves back to within 4 cents of A = 440 Hz.
 
 #include "score_compiler.h"
 
@@ -165,6 +172,7 @@ void Compiler::Statement(const std::vector<std::string>& words) {
       Fail("instrument " + words[1] + " is defined twice");
     }
     defined_instruments_[instrument_] = true;
+    instruments_[instrument_][kFineTune] = kConcertTune << 4;
     block_ = Block::kInstrument;
   } else if (keyword == "track") {
     if (words.size() != 2) Fail("\"track\" takes a name");
@@ -213,8 +221,9 @@ void Compiler::InstrumentLine(const std::vector<std::string>& words) {
     if (words.size() != 2) Fail("\"c0\" takes one register value");
     bytes[kConnection] = Byte(words[1], "register value");
   } else if (keyword == "tune") {
-    if (words.size() != 2) Fail("\"tune\" takes one number, 0 to 15");
-    bytes[kFineTune] = static_cast<std::uint8_t>(Number(words[1], 0, 15, 10, "tune") << 4);
+    if (words.size() != 2) Fail("\"tune\" takes one number, 0 to 12");
+    const int tune = Number(words[1], 0, kFineTuneMax - kConcertTune, 10, "tune");
+    bytes[kFineTune] = static_cast<std::uint8_t>((kConcertTune + tune) << 4);
   } else {
     Fail("unknown instrument line \"" + keyword +
          "\"; expected modulator, carrier, c0, tune or end");
@@ -316,13 +325,17 @@ std::uint8_t Compiler::ParseNote(const std::string& word) const {
   if (word.size() == 3 && word[2] >= '0' && word[2] <= '7') {
     const std::string_view name = std::string_view(word).substr(0, 2);
     for (int semitone = 0; semitone < 12; ++semitone) {
-      if (kNames[semitone] == name) {
-        return static_cast<std::uint8_t>(1 + (word[2] - '0') * 12 + semitone);
-      }
+      if (kNames[semitone] != name) continue;
+      // The player's notes count from 1 at its table's C-0, which sounds
+      // near concert B below it: the written note is the table's note one
+      // semitone down, and C-0 has none.
+      const int note = (word[2] - '0') * 12 + semitone;
+      if (note == 0) Fail("C-0 is below the lowest note the player sounds, C#0");
+      return static_cast<std::uint8_t>(note);
     }
   }
   Fail("bad row \"" + word +
-       "\"; expected a note like C-4 or C#4 (octaves 0 to 7), \".\", \"off\" "
+       "\"; expected a note like C-4 or C#4 (C#0 to B-7), \".\", \"off\" "
        "or i<instrument>");
 }
 

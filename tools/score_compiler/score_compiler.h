@@ -23,6 +23,10 @@ inline constexpr int kPatternBytes = kRows * kChannels * 2;
 inline constexpr std::uint8_t kOrderEnd = 0xFF;
 inline constexpr std::uint8_t kKeyOff = 0x7F;
 inline constexpr std::uint8_t kInstrumentChange = 0x80;
+// The fine-tune every instrument starts with (see the tuning note in the
+// compiler), and the most the nibble holds.
+inline constexpr int kConcertTune = 3;
+inline constexpr int kFineTuneMax = 15;
 
 class ScoreError : public std::runtime_error {
  public:
