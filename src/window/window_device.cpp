@@ -51,9 +51,15 @@ void ScaleRows(const TextModePixels& pixels, SDL_Surface* surface, const SDL_Rec
                     base + static_cast<std::ptrdiff_t>(picture.y + y * scale) * surface->pitch) +
                 picture.x;
     const std::uint32_t* source = &pixels[static_cast<std::size_t>(y) * kTextModeWidthPx];
-    std::uint32_t* out = row;
-    for (int x = 0; x < kTextModeWidthPx; ++x) {
-      for (int i = 0; i < scale; ++i) *out++ = source[x];
+    if (scale == 2) {
+      // The common case (a 1080p desktop) with a constant count, which the
+      // compiler turns into wide stores.
+      for (int x = 0; x < kTextModeWidthPx; ++x) row[2 * x] = row[2 * x + 1] = source[x];
+    } else {
+      std::uint32_t* out = row;
+      for (int x = 0; x < kTextModeWidthPx; ++x) {
+        for (int i = 0; i < scale; ++i) *out++ = source[x];
+      }
     }
     for (int copy = 1; copy < scale; ++copy) {
       std::memcpy(reinterpret_cast<std::uint8_t*>(row) + copy * surface->pitch, row,
@@ -155,17 +161,8 @@ WindowDevice::~WindowDevice() {
 }
 
 void WindowDevice::Present(const Frame& frame) {
-  const bool same =
-      have_frame_ && frame_.cells == frame.cells && frame_.dac == frame.dac &&
-      frame_.palette == frame.attribute_palette && frame_.cursor_column == frame.cursor_column &&
-      frame_.cursor_row == frame.cursor_row && frame_.cursor_visible == frame.cursor_visible;
-  if (!same) {
-    frame_.cells = frame.cells;
-    frame_.dac = frame.dac;
-    frame_.palette = frame.attribute_palette;
-    frame_.cursor_column = frame.cursor_column;
-    frame_.cursor_row = frame.cursor_row;
-    frame_.cursor_visible = frame.cursor_visible;
+  if (!have_frame_ || !frame_.Shows(frame)) {
+    frame_ = StoredFrame(frame);
     have_frame_ = true;
     frame_changed_ = true;
   }
@@ -189,9 +186,7 @@ void WindowDevice::Show() {
   if (!have_frame_ || closed_) return;
   const TextModePhase phase = VisiblePhase(Now());
   if (frame_changed_ || !SamePhase(phase, shown_phase_)) {
-    RasterizeTextMode(Frame{frame_.cells, frame_.dac, frame_.palette, frame_.cursor_column,
-                            frame_.cursor_row, frame_.cursor_visible},
-                      phase, pixels_);
+    RasterizeTextMode(frame_.View(), phase, pixels_);
     frame_changed_ = false;
     shown_phase_ = phase;
   }

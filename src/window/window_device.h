@@ -54,15 +54,6 @@ class WindowDevice : public Device {
   void HoldLastScreen();
 
  private:
-  struct StoredFrame {
-    CellGrid cells{};
-    DacTable dac{};
-    AttributePalette palette{};
-    int cursor_column = 1;
-    int cursor_row = 1;
-    bool cursor_visible = false;
-  };
-
   void HandleEvent(const SDL_Event& event);
   // The window was closed: Ctrl+Break for the program, and nothing more to show.
   void Close();

@@ -32,14 +32,7 @@ constexpr int kPictureWidth = 80 * kCellWidth;
 constexpr int kPictureHeight = 25 * kCellHeight;
 
 // What the screen holds at one moment, taken from the headless run.
-struct Screen {
-  CellGrid cells{};
-  DacTable dac{};
-  AttributePalette palette{};
-  int cursor_column = 1;
-  int cursor_row = 1;
-  bool cursor_visible = false;
-};
+using Screen = StoredFrame;
 
 // The headless device, keeping the screen as it stood whenever the program
 // waited for a key, and the last one shown.
@@ -47,8 +40,7 @@ class RecordingDevice : public HeadlessDevice {
  public:
   void Present(const Frame& frame) override {
     HeadlessDevice::Present(frame);
-    last_ = Screen{frame.cells,         frame.dac,        frame.attribute_palette,
-                   frame.cursor_column, frame.cursor_row, frame.cursor_visible};
+    last_ = Screen(frame);
   }
   std::optional<KeyEvent> WaitForKey(std::optional<TimeMs> deadline) override {
     if (!deadline) key_waits_.push_back(last_);
