@@ -1,34 +1,58 @@
-# make run: set up, build, start the program.  make test: set up, build, all tests.
+# make run: set up, build the program, start it. make test: set up, build
+# everything in both builds, run every suite. JOBS sets how many compilers
+# and how many tests run at once (the number of cores by default).
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup build run test install deb bench clean
+# The program and what its installation needs, without the tests.
+PACKAGE_TARGETS := korvane-appgen korvane_documents korvane_icon
+
+STEP := scripts/step
+SUITE := scripts/test-suite
+
+.PHONY: all setup configure build build-all run test install deb bench clean
 
 all: build
 
 setup:
-	@scripts/setup
+	@$(STEP) "setup: the Debian packages the build needs" scripts/setup
 
-build: setup
-	@cmake --preset default >/dev/null
-	@cmake --build --preset default -j $(JOBS)
+configure: setup
+	@$(STEP) "configure: build/ (release with debug info)" cmake --preset default
+
+build: configure
+	@$(STEP) "build: korvane-appgen, $(JOBS) jobs" \
+	  cmake --build --preset default --parallel $(JOBS) --target korvane-appgen
+
+build-all: configure
+	@$(STEP) "build: everything in build/, $(JOBS) jobs" \
+	  cmake --build --preset default --parallel $(JOBS)
 
 run: build
+	@echo "run: build/korvane-appgen"
 	@./build/korvane-appgen
 
-test: build
-	@ctest --preset default
-	@cmake --preset asan >/dev/null
-	@cmake --build --preset asan -j $(JOBS)
-	@ctest --preset asan
+test: build-all
+	@$(STEP) "configure: build-asan/ (AddressSanitizer, UBSan)" cmake --preset asan
+	@$(STEP) "build: everything in build-asan/, $(JOBS) jobs" \
+	  cmake --build --preset asan --parallel $(JOBS)
+	@$(SUITE) default unit "unit tests, release build" $(JOBS)
+	@$(SUITE) asan unit "unit tests, sanitizer build" $(JOBS)
+	@$(SUITE) default e2e "end-to-end tests, real program in a pseudo-terminal" $(JOBS)
+	@$(SUITE) default fuzz "fuzz targets" $(JOBS)
 
-install: build
-	@cmake --install build --prefix $(PREFIX)
+install: configure
+	@$(STEP) "build: what is installed, $(JOBS) jobs" \
+	  cmake --build --preset default --parallel $(JOBS) --target $(PACKAGE_TARGETS)
+	@cmake --install build --prefix $(PREFIX) --strip
 
-deb: build
-	@cd build && cpack -G DEB
+deb: configure
+	@$(STEP) "build: what is packaged, $(JOBS) jobs" \
+	  cmake --build --preset default --parallel $(JOBS) --target $(PACKAGE_TARGETS)
+	@$(STEP) "package: build/korvane-appgen_*.deb" sh -c 'cd build && cpack -G DEB'
+	@ls build/korvane-appgen_*.deb
 
-bench: build
+bench: build-all
 	@for b in build/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
 
 clean:

@@ -6,12 +6,24 @@
 #include "console/console.h"
 #include "console/program_exit.h"
 #include "music/music.h"
+#include "program/command_line.h"
 #include "program/sequence.h"
 #include "terminal/terminal_device.h"
 #include "window/host_choice.h"
 #include "window/window_device.h"
 
 namespace {
+
+// --help and --version: standard output only, never the terminal's modes. A
+// failed write (a closed pipe, a full disk) is an error, not a silent success.
+int PrintText(std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) != 0 || !written) {
+    std::perror("korvane-appgen: standard output");
+    return 1;
+  }
+  return 0;
+}
 
 // One run of the program on a host; its exit code.
 int RunOn(korvane::Device& device) {
@@ -30,8 +42,18 @@ int RunOn(korvane::Device& device) {
 
 int main(int argc, char** argv) {
   using namespace korvane;
-  const bool window_option = argc > 1 && std::string_view(argv[1]) == "--window";
+  const CommandLineRequest request = ReadCommandLine(argc, argv);
+  switch (request) {
+    case CommandLineRequest::kUsage:
+      return PrintText(UsageText());
+    case CommandLineRequest::kVersion:
+      return PrintText(VersionText());
+    case CommandLineRequest::kRun:
+    case CommandLineRequest::kRunInWindow:
+      break;
+  }
   try {
+    const bool window_option = request == CommandLineRequest::kRunInWindow;
     if (ChooseHost(window_option, StartedOnTerminal(), DisplayPresent()) == Host::kWindow) {
       WindowDevice window;
       const int exit_code = RunOn(window);

@@ -1,0 +1,48 @@
+// The command line outside a terminal: --help and --version print and end
+// with 0 without needing one (a run would refuse to start there); any other
+// argument still starts the run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness/shell.h"
+
+namespace korvane::e2e {
+namespace {
+
+struct OptionCase {
+  std::string arguments;
+  int exit_code;
+  std::string first_line;
+};
+
+TEST(CommandLine, PrintsUsageAndVersionWithoutATerminal) {
+  const OptionCase cases[] = {
+      {"--help", 0, "Usage: korvane-appgen [--window | --help | -h | --version]"},
+      {"-h", 0, "Usage: korvane-appgen [--window | --help | -h | --version]"},
+      {"--version", 0, "korvane-appgen " KORVANE_VERSION},
+      {"--colour 16 --version", 0, "korvane-appgen " KORVANE_VERSION},
+      {"--colour", 1, "korvane-appgen: standard input and output must be a terminal"},
+  };
+  for (const OptionCase& test : cases) {
+    // A session of its own, standard output a pipe: no terminal anywhere,
+    // and no display for a window either.
+    const CommandResult result =
+        Shell("env -u DISPLAY -u WAYLAND_DISPLAY setsid -w '" KORVANE_BINARY "' " + test.arguments +
+              " </dev/null");
+    SCOPED_TRACE("korvane-appgen " + test.arguments);
+    EXPECT_EQ(ExitCode(result), test.exit_code) << result.output;
+    EXPECT_EQ(result.output.substr(0, result.output.find('\n')), test.first_line);
+    EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << "an escape sequence was written";
+  }
+}
+
+TEST(CommandLine, AFailedWriteOfTheUsageIsAnError) {
+  const CommandResult result = Shell("{ '" KORVANE_BINARY "' --help </dev/null >/dev/full; }");
+  EXPECT_EQ(ExitCode(result), 1);
+  EXPECT_NE(result.output.find("korvane-appgen: standard output"), std::string::npos)
+      << result.output;
+}
+
+}  // namespace
+}  // namespace korvane::e2e
