@@ -48,15 +48,6 @@ class TerminalDevice : public Device {
   void Beep() override;
 
  private:
-  struct StoredFrame {
-    CellGrid cells{};
-    DacTable dac{};
-    AttributePalette palette{};
-    int cursor_column = 1;
-    int cursor_row = 1;
-    bool cursor_visible = true;
-  };
-
   // Reads what the terminal sent, waiting at most `timeout_ms` (-1: until
   // something comes).
   void ReadInput(int timeout_ms);
