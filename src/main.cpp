@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/output_file.h"
 #include "console/program_exit.h"
 #include "music/music.h"
 #include "program/command_line.h"
@@ -28,6 +29,7 @@ int PrintText(std::string_view text) {
 // One run of the program on a host; its exit code.
 int RunOn(korvane::Device& device) {
   using namespace korvane;
+  IgnoreFileSizeLimitSignal();
   try {
     ConsoleSession console(device);
     MusicPlayer music;

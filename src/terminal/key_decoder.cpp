@@ -237,10 +237,54 @@ std::optional<char32_t> DecodeUtf8(std::string_view bytes) {
 
 // What one step of decoding found at the front of the held bytes.
 struct Step {
-  std::size_t consumed = 0;  // 0: incomplete, wait for more
+  std::size_t consumed = 0;  // 0 (and no next state): incomplete, wait for more
   std::optional<KeyEvent> key;
   std::optional<TerminalReply> reply;
+  std::optional<InputState> next_state;
 };
+
+// ESC ] OSC, ESC P DCS, ESC _ APC, ESC ^ PM, ESC X SOS: each opens a string
+// that runs to BEL or ST (ESC \\).
+bool OpensString(char c) {
+  return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X';
+}
+
+// The bracketed paste's markers: CSI 200 ~ opens it, CSI 201 ~ closes it.
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+// Skips the parameter and intermediate bytes of a CSI sequence and its final
+// byte; a byte that cannot be in one ends it and is decoded afresh.
+Step SkipSequenceTail(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c <= 0x3F) continue;
+    if (c >= 0x40 && c <= 0x7E) return Step{i + 1, {}, {}, InputState::kKeys};
+    return Step{i, {}, {}, InputState::kKeys};
+  }
+  return Step{s.size(), {}, {}, {}};
+}
+
+// Skips a string's text up to BEL or ST. Any other control byte cannot be in
+// a string: it ends the string and is decoded as the key it is, so Ctrl+C,
+// Enter or Esc typed after a string that never ended still work.
+Step SkipString(std::string_view s, bool flush) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if ((c >= 0x20 && c <= 0x7E) || c >= 0x80) continue;
+    if (c == 0x07) return Step{i + 1, {}, {}, InputState::kKeys};
+    if (c == 0x1B) {
+      if (i + 1 < s.size()) {
+        if (s[i + 1] == '\\') return Step{i + 2, {}, {}, InputState::kKeys};
+        return Step{i, {}, {}, InputState::kKeys};  // ESC starts something new
+      }
+      // ST may be on its way; once the timeout has passed it is the Esc key.
+      if (flush) return Step{i, {}, {}, InputState::kKeys};
+      return Step{i, {}, {}, {}};
+    }
+    return Step{i, {}, {}, InputState::kKeys};
+  }
+  return Step{s.size(), {}, {}, {}};
+}
 
 class StepDecoder {
  public:
@@ -250,39 +294,48 @@ class StepDecoder {
   Step Run() {
     const auto byte = static_cast<unsigned char>(s_[0]);
     if (byte == kEsc) return Escape(s_, Modifiers{});
-    if (byte < 0x20 || byte == 0x7F) return Step{1, KeyForControlByte(byte, Modifiers{}), {}};
+    if (byte < 0x20 || byte == 0x7F) return Step{1, KeyForControlByte(byte, Modifiers{}), {}, {}};
     return Text(s_, Modifiers{}, 0);
   }
 
  private:
   Step Text(std::string_view s, Modifiers mods, std::size_t prefix) {
     const std::size_t length = Utf8Length(static_cast<unsigned char>(s[0]));
-    if (length == 0) return Step{prefix + 1, {}, {}};  // a stray byte
+    if (length == 0) return Step{prefix + 1, {}, {}, {}};  // a stray byte
     if (s.size() < length) return Incomplete(prefix + s.size());
     const auto c = DecodeUtf8(s.substr(0, length));
-    if (!c) return Step{prefix + 1, {}, {}};
+    if (!c) return Step{prefix + 1, {}, {}, {}};
     if (*c >= 0x80) mods = Modifiers{};  // Alt with a character the US layout lacks
-    return Step{prefix + length, KeyForText(*c, mods), {}};
+    return Step{prefix + length, KeyForText(*c, mods), {}, {}};
+  }
+
+  // ESC [ or ESC O followed by a byte no sequence can go on with: it was Alt
+  // with the letter, and what follows is decoded afresh (nothing is held
+  // waiting for a sequence that cannot come).
+  static Step NotASequence(char letter) {
+    return Step{
+        0, KeyForText(static_cast<char32_t>(letter), Modifiers{false, true, false}), {}, {}};
   }
 
   Step Incomplete(std::size_t held) {
     // Once the timeout has passed, an unfinished sequence is dropped.
-    return Step{flush_ ? held : 0, {}, {}};
+    return Step{flush_ ? held : 0, {}, {}, {}};
   }
 
   // ESC starts a sequence, or is Alt with the next key, or is the Esc key.
   Step Escape(std::string_view s, Modifiers mods) {
-    if (s.size() == 1) return flush_ ? Step{1, KeyFor(Key::kEsc, mods), {}} : Step{};
+    if (s.size() == 1) return flush_ ? Step{1, KeyFor(Key::kEsc, mods), {}, {}} : Step{};
     const char next = s[1];
     if (next == '[' || next == 'O') {
       Step step = next == '[' ? Csi(s.substr(2), mods) : Ss3(s.substr(2), mods);
-      if (step.consumed > 0) {
+      if (step.consumed > 0 || step.key) {
         step.consumed += 2;
         return step;
       }
       // Nothing more came: it was Alt+[ or Alt+O after all.
       if (flush_)
-        return Step{2, KeyForText(static_cast<char32_t>(next), Modifiers{false, true, false}), {}};
+        return Step{
+            2, KeyForText(static_cast<char32_t>(next), Modifiers{false, true, false}), {}, {}};
       return Step{};
     }
     if (next == kEsc) {
@@ -294,11 +347,17 @@ class StepDecoder {
         return step;
       }
       if (!mods.alt && s.size() == 2 && !flush_) return Step{};
-      return Step{1, KeyFor(Key::kEsc, mods), {}};
+      return Step{1, KeyFor(Key::kEsc, mods), {}, {}};
+    }
+    if (OpensString(next) && !mods.alt) {
+      // ESC ] alone is Alt+] (and so on); with more in the same burst it
+      // opens a string.
+      if (s.size() > 2) return Step{2, {}, {}, InputState::kString};
+      if (!flush_) return Step{};
     }
     mods.alt = true;
     const auto byte = static_cast<unsigned char>(next);
-    if (byte < 0x20 || byte == 0x7F) return Step{2, KeyForControlByte(byte, mods), {}};
+    if (byte < 0x20 || byte == 0x7F) return Step{2, KeyForControlByte(byte, mods), {}, {}};
     return Text(s.substr(1), mods, 1);
   }
 
@@ -308,15 +367,18 @@ class StepDecoder {
     if (s[0] == '[') {
       if (s.size() < 2) return Step{};
       if (s[1] >= 'A' && s[1] <= 'E')
-        return Step{2, KeyFor(kLinuxFunctionKeys[s[1] - 'A'], alt), {}};
-      return Step{2, {}, {}};
+        return Step{2, KeyFor(kLinuxFunctionKeys[s[1] - 'A'], alt), {}, {}};
+      return Step{2, {}, {}, {}};
     }
+    // An X10 mouse report: CSI M and three bytes of button and position,
+    // any values.
+    if (s[0] == 'M') return s.size() >= 4 ? Step{4, {}, {}, {}} : Incomplete(s.size());
     std::size_t i = 0;
     char prefix = 0;
     if (s[0] >= 0x3C && s[0] <= 0x3F) prefix = s[i++];
     for (; i < s.size(); ++i) {
       const auto c = static_cast<unsigned char>(s[i]);
-      if (i >= KeyDecoder::kMaxSequenceBytes) return Step{i, {}, {}};
+      if (i >= KeyDecoder::kMaxSequenceBytes) return Step{i, {}, {}, InputState::kSequenceTail};
       if (c >= 0x30 && c <= 0x3F) continue;
       // rxvt ends modified editing keys with $ (Shift).
       if (c == '$' || (c >= 0x40 && c <= 0x7E)) {
@@ -324,14 +386,17 @@ class StepDecoder {
                         static_cast<char>(c), alt, i + 1);
       }
       if (c >= 0x20 && c <= 0x2F) continue;
-      return Step{i, {}, {}};  // broken off by a byte that cannot be in it: junk
+      // Broken off by a byte that cannot be in it: junk; with nothing before
+      // that byte, ESC [ was Alt+[ and the byte is decoded afresh.
+      if (i == 0) return NotASequence('[');
+      return Step{i, {}, {}, {}};
     }
     return Incomplete(s.size());
   }
 
   Step Dispatch(char prefix, const Parameters& p, char final_byte, Modifiers alt,
                 std::size_t consumed) {
-    Step step{consumed, {}, {}};
+    Step step{consumed, {}, {}, {}};
     if (prefix == '?') {
       if (final_byte == 'c')
         step.reply = TerminalReply{TerminalReplyKind::kDeviceAttributes, p.At(0, 0, 0)};
@@ -339,7 +404,11 @@ class StepDecoder {
         step.reply = TerminalReply{TerminalReplyKind::kKittyKeyboardFlags, p.At(0, 0, 0)};
       return step;
     }
-    if (prefix != 0) return step;  // secondary attributes and the like
+    if (prefix != 0) return step;  // secondary attributes, SGR mouse reports and the like
+    if (final_byte == '~' && p.At(0, 0, 0) == 200) {
+      step.next_state = InputState::kPaste;
+      return step;
+    }
     Modifiers mods = FromParameter(p.At(1, 0, 1));
     mods.alt = mods.alt || alt.alt;
     if (final_byte == 'u') {
@@ -382,7 +451,7 @@ class StepDecoder {
     const char final_byte = s[i];
     Modifiers mods = FromParameter(modifier);
     mods.alt = mods.alt || alt.alt;
-    Step step{i + 1, {}, {}};
+    Step step{i + 1, {}, {}, {}};
     if (options_.linux_console) {
       for (const LinuxKeypadKey& entry : kLinuxKeypad) {
         if (entry.final_byte == final_byte) {
@@ -399,7 +468,7 @@ class StepDecoder {
     }
     if (static_cast<unsigned char>(final_byte) < 0x40 ||
         static_cast<unsigned char>(final_byte) > 0x7E) {
-      return Step{i, {}, {}};
+      return NotASequence('O');
     }
     step.key = LookUpSequence(Introducer::kSs3, final_byte, 0, mods);
     return step;
@@ -423,21 +492,56 @@ void KeyDecoder::Feed(std::string_view bytes, TimeMs now_ms) {
 
 void KeyDecoder::Advance(TimeMs now_ms) {
   if (!held_.empty() && now_ms - last_byte_ms_ >= kLoneEscTimeoutMs) Decode(true);
+  if (state_ != InputState::kKeys && now_ms - last_byte_ms_ >= kOpenSequenceTimeoutMs) {
+    state_ = InputState::kKeys;
+    Decode(true);
+  }
 }
 
 std::optional<TimeMs> KeyDecoder::Deadline() const {
-  if (held_.empty()) return std::nullopt;
-  return last_byte_ms_ + kLoneEscTimeoutMs;
+  if (!held_.empty()) return last_byte_ms_ + kLoneEscTimeoutMs;
+  if (state_ != InputState::kKeys) return last_byte_ms_ + kOpenSequenceTimeoutMs;
+  return std::nullopt;
 }
+
+namespace {
+
+// Inside a paste: text and control keys as typed, but an ESC only ends the
+// paste (with its marker); any other ESC is dropped, so that pasted text can
+// neither open a string that would swallow the rest nor act as the Esc key.
+Step PasteStep(std::string_view s, bool flush, const KeyDecoderOptions& options) {
+  if (s[0] != kEsc) return StepDecoder(s, flush, options).Run();
+  if (s.starts_with(kPasteEnd)) return Step{kPasteEnd.size(), {}, {}, InputState::kKeys};
+  if (!flush && kPasteEnd.starts_with(s)) return Step{};  // the marker may be on its way
+  return Step{1, {}, {}, {}};
+}
+
+}  // namespace
 
 void KeyDecoder::Decode(bool flush) {
   std::size_t at = 0;
   while (at < held_.size()) {
-    const Step step = StepDecoder(std::string_view(held_).substr(at), flush, options_).Run();
-    if (step.consumed == 0) break;
+    const std::string_view rest = std::string_view(held_).substr(at);
+    Step step;
+    switch (state_) {
+      case InputState::kKeys:
+        step = StepDecoder(rest, flush, options_).Run();
+        break;
+      case InputState::kSequenceTail:
+        step = SkipSequenceTail(rest);
+        break;
+      case InputState::kString:
+        step = SkipString(rest, flush);
+        break;
+      case InputState::kPaste:
+        step = PasteStep(rest, flush, options_);
+        break;
+    }
+    if (step.consumed == 0 && !step.next_state) break;
     at += step.consumed;
     if (step.key) keys_.push_back(*step.key);
     if (step.reply) replies_.push_back(*step.reply);
+    if (step.next_state) state_ = *step.next_state;
   }
   held_.erase(0, at);
 }

@@ -14,9 +14,10 @@ namespace korvane {
 namespace {
 
 // Signals that end the program: the terminal is given back, then the signal
-// does what it would have done.
+// does what it would have done. (SIGXFSZ is ignored from the start: a file
+// size limit fails the write instead.)
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
-                                  SIGFPE,  SIGILL, SIGABRT, SIGXCPU, SIGXFSZ};
+                                  SIGFPE,  SIGILL, SIGABRT, SIGXCPU};
 constexpr int kFlagSignals[] = {SIGWINCH, SIGINT, SIGTSTP, SIGCONT};
 
 struct EmergencyBytes {
@@ -59,6 +60,8 @@ void LeaveTerminal() {
 void OnEndingSignal(int signal_number) {
   const int saved_errno = errno;
   LeaveTerminal();
+  // Keys typed ahead were meant for us, not for the shell.
+  tcflush(g_input_fd, TCIFLUSH);
   // Again with the default action, which now ends the program.
   signal(signal_number, SIG_DFL);
   raise(signal_number);

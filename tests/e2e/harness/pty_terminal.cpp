@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "console/cp437.h"
@@ -397,6 +399,14 @@ bool PtyTerminal::Running() const {
   return info.si_pid == 0;
 }
 
+bool PtyTerminal::Stopped() const {
+  // The state letter follows the command name, which is in parentheses.
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = text.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'T';
+}
+
 void PtyTerminal::DrainOutput() {
   // Everything the program wrote is in the pty by now; wait until the reader
   // has taken it and the stderr pipe is closed.
@@ -443,6 +453,12 @@ termios PtyTerminal::CurrentTermios() const {
   termios now{};
   tcgetattr(slave_fd_, &now);
   return now;
+}
+
+int PtyTerminal::PendingInput() const {
+  int count = 0;
+  if (ioctl(slave_fd_, TIOCINQ, &count) != 0) return -1;
+  return count;
 }
 
 bool SameTtyModes(const termios& a, const termios& b) {

@@ -118,11 +118,16 @@ class PtyTerminal {
   // Shorthand: the exit code, or -1 after a signal or timeout.
   int WaitForExitCode(Milliseconds timeout);
   bool Running() const;
+  // True once a stop (SIGSTOP) has taken effect on the program.
+  bool Stopped() const;
 
   // The tty modes when the program started and now (read from the
   // terminal's own side, valid after the exit as well).
   const termios& TermiosAtStart() const { return termios_at_start_; }
   termios CurrentTermios() const;
+  // Bytes typed that nobody has read from the terminal yet; after the exit,
+  // what the shell would get.
+  int PendingInput() const;
 
   const std::string& WorkingDirectory() const { return working_directory_; }
   pid_t Pid() const { return pid_; }  // the program's process, for /proc readings
