@@ -5,7 +5,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # The program and what its installation needs, without the tests.
-PACKAGE_TARGETS := korvane-appgen korvane_documents
+PACKAGE_TARGETS := korvane-appgen korvane_documents korvane_icon
 
 STEP := scripts/step
 SUITE := scripts/test-suite

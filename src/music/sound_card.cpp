@@ -92,7 +92,8 @@ SoundCard::~SoundCard() {
   CloseDevice();
   if (audio_started_) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_Quit();
+    // The window may still hold the video subsystem; the last one out ends SDL.
+    if (SDL_WasInit(0) == 0) SDL_Quit();
   }
 }
 

@@ -25,12 +25,6 @@
 
 namespace korvane {
 
-// Thrown by the constructor when the program cannot run here; `message` is
-// the one line for stderr.
-struct StartupRefused {
-  std::string message;
-};
-
 // A terminal that does not answer our device-attributes query within this
 // long speaks no protocol beyond the legacy one.
 inline constexpr TimeMs kStartupReplyTimeoutMs = 300;
@@ -61,16 +55,6 @@ class TerminalDevice : public Device {
   void Beep() override;
 
  private:
-  struct StoredFrame {
-    CellGrid cells{};
-    DacTable dac{};
-    AttributePalette palette{};
-    int cursor_column = 1;
-    int cursor_row = 1;
-    bool cursor_visible = true;
-    bool step = false;
-  };
-
   // Waits up to `timeout_ms` (-1: until something happens) for input or for
   // the terminal to take more output, and deals with what came.
   void Wait(int timeout_ms);
