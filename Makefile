@@ -7,7 +7,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # The program and what its installation needs, without the tests.
-PACKAGE_TARGETS := korvane-appgen korvane_documents
+PACKAGE_TARGETS := korvane-appgen korvane_documents korvane_icon
 
 STEP := scripts/step
 SUITE := scripts/test-suite
@@ -41,6 +41,7 @@ test: build-all
 	@$(SUITE) default unit "unit tests, release build" $(JOBS)
 	@$(SUITE) asan unit "unit tests, sanitizer build" $(JOBS)
 	@$(SUITE) default e2e "end-to-end tests, real program in a pseudo-terminal" $(JOBS)
+	@$(SUITE) default load "end-to-end runs with every core kept busy" $(JOBS)
 	@$(SUITE) default fuzz "fuzz targets" $(JOBS)
 
 screens: configure

@@ -1,6 +1,9 @@
 // What the renderer writes per frame in each colour depth, against the
-// lower bound of glyph bytes plus one SGR per colour run: a whole screen
-// drawn afresh, and the frames of a palette fade (75 steps out, 75 in).
+// lower bound of glyph bytes plus one SGR per colour run in reading order: a
+// whole screen drawn afresh, and the frames of a palette fade (75 steps out,
+// 75 in). Drawing a colour at a time, where colours alternate along the
+// rows, the renderer needs fewer SGRs than that and can go below it; the
+// Linux console's fades change only its palette, which the bound leaves out.
 #include <benchmark/benchmark.h>
 
 #include <optional>

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "harness/pty_terminal.h"
+#include "harness/sample_answers.h"
 
 namespace korvane::e2e {
 namespace {
@@ -106,19 +107,8 @@ bool ScriptedRun(PtyTerminal& term) {
   term.PressKey(VTERM_KEY_ENTER);
   if (!term.WaitForText("artist application", 20s)) return false;
   PtyTerminal::Sleep(4000ms);
-  const char* answers[] = {"zyrax",
-                           "Ada Example",
-                           "PabloDraw",
-                           "none",
-                           "4 years",
-                           "ZA",
-                           "zyrax@example.org",
-                           "I draw every night.",
-                           "Blocks and shades,",
-                           "fonts too.",
-                           "Ask anyone.",
-                           "Thanks!"};
-  for (const char* answer : answers) {
+
+  for (std::string_view answer : kSampleAnswers) {
     term.TypeText(answer);
     PtyTerminal::Sleep(150ms);
     term.PressKey(VTERM_KEY_ENTER);

@@ -43,6 +43,13 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
 # The README shows the pictures from docs/screens/: they keep that place.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screens DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
+# The desktop's menu entry, which starts the program in its window, and the
+# window's icon (drawn at build time in cmake/window.cmake).
+install(FILES ${CMAKE_SOURCE_DIR}/data/korvane-appgen.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_BINARY_DIR}/generated/korvane-appgen.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane-appgen)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -50,11 +57,12 @@ set(CPACK_PACKAGE_CONTACT "Korvane <apply@korvane.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "application generator of the Korvane art group")
 # One paragraph; CPack indents each line by the one blank Debian wants.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "A full-screen terminal program that takes someone who wants to join the\n"
-    "group through its ANSI-art screens, faded in and out through an emulated\n"
-    "VGA palette to FM music. The applicant chooses the position applied for\n"
-    "(ANSI, ASCII, VGA or musician), answers twelve questions, and the\n"
-    "answers go into a plain-text application file in the current directory.")
+    "A full-screen program, in a terminal or a window of its own, that takes\n"
+    "someone who wants to join the group through its ANSI-art screens, faded\n"
+    "in and out through an emulated VGA palette to FM music. The applicant\n"
+    "chooses the position applied for (ANSI, ASCII, VGA or musician), answers\n"
+    "twelve questions, and the answers go into a plain-text application file\n"
+    "in the current directory.")
 string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,6 +1,9 @@
 // The key decoder on arbitrary bytes, fed in arbitrary pieces at arbitrary
 // times: it must not crash or hang, must hold no more than one sequence's
-// worth of bytes, and every key it gives must be one the PC keyboard can give.
+// worth of bytes, every key it gives must be one the PC keyboard can give,
+// and once its timeouts have passed nothing it saw can keep it from reading
+// the next key.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +20,17 @@ bool ValidKey(const korvane::KeyEvent& key) {
   return key.scan <= 0xA6 || key.scan == 0xE0;
 }
 
+void TakeAll(korvane::KeyDecoder& decoder) {
+  while (auto key = decoder.NextKey()) {
+    if (!ValidKey(*key)) std::abort();
+  }
+  while (decoder.NextReply()) {
+  }
+}
+
+constexpr korvane::TimeMs kLongestTimeout =
+    std::max(korvane::kLoneEscTimeoutMs, korvane::kOpenSequenceTimeoutMs);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -32,20 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     now += (control >> 4) * 10;
     decoder.Feed(std::string_view(reinterpret_cast<const char*>(data + at), length), now);
     at += length;
-    while (auto key = decoder.NextKey()) {
-      if (!ValidKey(*key)) std::abort();
-    }
-    while (decoder.NextReply()) {
-    }
+    if (decoder.HeldBytes() > korvane::KeyDecoder::kMaxSequenceBytes + 8) std::abort();
+    TakeAll(decoder);
     if (auto deadline = decoder.Deadline()) {
-      if (*deadline - now > korvane::kLoneEscTimeoutMs) std::abort();
+      if (*deadline - now > kLongestTimeout) std::abort();
     }
   }
-  decoder.Advance(now + korvane::kLoneEscTimeoutMs);
-  while (auto key = decoder.NextKey()) {
-    if (!ValidKey(*key)) std::abort();
-  }
-  // Once the timeout has passed nothing is held back.
-  if (decoder.Deadline()) std::abort();
+  decoder.Advance(now + kLongestTimeout);
+  TakeAll(decoder);
+  // Once the timeouts have passed nothing is held back, and Ctrl+C is
+  // Ctrl+Break again.
+  if (decoder.Deadline() || decoder.State() != korvane::InputState::kKeys) std::abort();
+  decoder.Feed("\x03", now + kLongestTimeout);
+  const auto key = decoder.NextKey();
+  if (!key || !key->is_break) std::abort();
   return 0;
 }

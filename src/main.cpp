@@ -4,11 +4,14 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/output_file.h"
 #include "console/program_exit.h"
 #include "music/music.h"
 #include "program/command_line.h"
 #include "program/sequence.h"
 #include "terminal/terminal_device.h"
+#include "window/host_choice.h"
+#include "window/window_device.h"
 
 namespace {
 
@@ -23,18 +26,16 @@ int PrintText(std::string_view text) {
   return 0;
 }
 
-int RunProgram() {
+// One run of the program on a host; its exit code.
+int RunOn(korvane::Device& device) {
   using namespace korvane;
+  IgnoreFileSizeLimitSignal();
   try {
-    TerminalDevice device;
     ConsoleSession console(device);
     MusicPlayer music;
     RunProgramSequence();
   } catch (const ProgramExit& exit) {
     return exit.exit_code;
-  } catch (const StartupRefused& refused) {
-    std::fprintf(stderr, "%s\n", refused.message.c_str());
-    return 1;
   }
   return 0;
 }
@@ -42,14 +43,30 @@ int RunProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using korvane::CommandLineRequest;
-  switch (korvane::ReadCommandLine(argc, argv)) {
+  using namespace korvane;
+  const CommandLineRequest request = ReadCommandLine(argc, argv);
+  switch (request) {
     case CommandLineRequest::kUsage:
-      return PrintText(korvane::UsageText());
+      return PrintText(UsageText());
     case CommandLineRequest::kVersion:
-      return PrintText(korvane::VersionText());
+      return PrintText(VersionText());
     case CommandLineRequest::kRun:
+    case CommandLineRequest::kRunInWindow:
       break;
   }
-  return RunProgram();
+  try {
+    const bool window_option = request == CommandLineRequest::kRunInWindow;
+    if (ChooseHost(window_option, StartedOnTerminal(), DisplayPresent()) == Host::kWindow) {
+      WindowDevice window;
+      const int exit_code = RunOn(window);
+      // As on the PC, the last screen stays on display after the run.
+      window.HoldLastScreen();
+      return exit_code;
+    }
+    TerminalDevice terminal;
+    return RunOn(terminal);
+  } catch (const StartupRefused& refused) {
+    std::fprintf(stderr, "%s\n", refused.message.c_str());
+    return 1;
+  }
 }

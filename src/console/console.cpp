@@ -40,9 +40,9 @@ Console::Console(Device& device) : device_(device) {
   device_.Attach(*this);
 }
 
-void Console::Present() {
+void Console::Present(bool step) {
   device_.Present(Frame{screen_.Cells(), vga_.Dac(), vga_.Attributes(), screen_.CursorColumn(),
-                        screen_.CursorRow(), CursorVisible()});
+                        screen_.CursorRow(), CursorVisible(), step});
 }
 
 void Console::PumpUntil(TimeMs deadline) {
@@ -143,7 +143,7 @@ void Delay(std::uint32_t ms) {
   // The deadline is taken before the frame goes out, so output time is part
   // of the wait instead of adding to it.
   const TimeMs deadline = console.Host().Now() + static_cast<TimeMs>(ms);
-  console.Present();
+  console.Present(/*step=*/true);
   console.PumpUntil(deadline);
 }
 

@@ -33,8 +33,9 @@ class Console {
   void SetCursorShape(std::uint16_t shape) { cursor_shape_ = shape; }
   bool CursorVisible() const { return (cursor_shape_ & kCursorHidden) == 0; }
 
-  // Hands the current frame to the device.
-  void Present();
+  // Hands the current frame to the device; `step` marks a frame shown for
+  // a timed wait, which a later frame of the same picture may replace.
+  void Present(bool step = false);
   // Moves keys from the device into the buffer until `deadline`.
   void PumpUntil(TimeMs deadline);
   // Waits until the buffer holds a key.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace korvane {
 
@@ -45,6 +46,41 @@ struct Frame {
   int cursor_column = 1;  // 1-based
   int cursor_row = 1;     // 1-based
   bool cursor_visible = true;
+  // Shown by a timed wait (a step of a fade): a device that cannot keep up
+  // may show a later frame of the same picture in its place. Every other
+  // frame (a key wait, the end) is shown.
+  bool step = false;
+};
+
+// A frame kept beyond Device::Present: its own copy of everything shown.
+struct StoredFrame {
+  CellGrid cells{};
+  DacTable dac{};
+  AttributePalette palette{};
+  int cursor_column = 1;
+  int cursor_row = 1;
+  bool cursor_visible = false;
+  bool step = false;
+
+  StoredFrame() = default;
+  explicit StoredFrame(const Frame& frame)
+      : cells(frame.cells),
+        dac(frame.dac),
+        palette(frame.attribute_palette),
+        cursor_column(frame.cursor_column),
+        cursor_row(frame.cursor_row),
+        cursor_visible(frame.cursor_visible),
+        step(frame.step) {}
+
+  Frame View() const {
+    return Frame{cells, dac, palette, cursor_column, cursor_row, cursor_visible, step};
+  }
+  // The frame would show exactly this.
+  bool Shows(const Frame& frame) const {
+    return cells == frame.cells && dac == frame.dac && palette == frame.attribute_palette &&
+           cursor_column == frame.cursor_column && cursor_row == frame.cursor_row &&
+           cursor_visible == frame.cursor_visible;
+  }
 };
 
 // A key as the PC keyboard's extended read reports it. `is_break` marks
@@ -57,6 +93,12 @@ struct KeyEvent {
 };
 
 class Console;
+
+// Thrown by a device's constructor when the program cannot run on it here;
+// `message` is the one line for stderr.
+struct StartupRefused {
+  std::string message;
+};
 
 class Device {
  public:

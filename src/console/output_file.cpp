@@ -1,6 +1,7 @@
 #include "console/output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@ namespace korvane {
 namespace {
 
 constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
 constexpr int kDiskFull = 101;
 constexpr int kFileNotOpen = 103;
 
@@ -46,12 +48,32 @@ void RewriteFile(OutputFile& file, std::string_view cp437_name) {
     IoResult = kPathNotFound;
     return;
   }
-  // A file size limit then fails the write (error 101) instead of killing
-  // the program half-way through the file.
-  std::signal(SIGXFSZ, SIG_IGN);
-  const int fd = ::open(name->c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_NOFOLLOW, 0666);
+  // Opened without waiting (a FIFO would block until someone reads it),
+  // without emptying (the file may not be ours to empty) and without taking
+  // a terminal as the controlling one; what was opened is looked at first.
+  const int fd = ::open(name->c_str(),
+                        O_CREAT | O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
     IoResult = DosErrorFromErrno(errno);
+    return;
+  }
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) {
+    IoResult = DosErrorFromErrno(errno);
+    ::close(fd);
+    return;
+  }
+  // Anything but a regular file with this one name is not ours to overwrite:
+  // a second link would carry the application into a file elsewhere.
+  if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1) {
+    IoResult = kAccessDenied;
+    ::close(fd);
+    return;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
+    IoResult = DosErrorFromErrno(errno);
+    ::close(fd);
     return;
   }
   file.fd_ = fd;
@@ -88,6 +110,10 @@ void CloseFile(OutputFile& file) {
   const int fd = file.fd_;
   file.fd_ = -1;  // closed whatever close reports: the descriptor is gone
   if (::close(fd) != 0 && errno != EINTR) IoResult = DosErrorFromErrno(errno);
+}
+
+void IgnoreFileSizeLimitSignal() {
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace korvane

@@ -29,10 +29,19 @@ class OutputFile {
 // Creates the file in the current directory, or empties it when it exists;
 // on disk the name is in UTF-8. A name holding "/" or NUL (which would reach
 // outside the current directory or cut the name short) creates nothing
-// (error 3), and a symbolic link at the name is not followed (error 5).
+// (error 3). Only a regular file with no other name is written: a symbolic
+// link, a FIFO, a device, a directory or a file with a second (hard) link at
+// the name is left as it is (error 5; a socket, or a FIFO nobody reads,
+// cannot even be opened: error 152).
 void RewriteFile(OutputFile& file, std::string_view cp437_name);
 // Writes all of `bytes`, however many calls the host needs for them.
 void WriteFile(OutputFile& file, std::string_view bytes);
 void CloseFile(OutputFile& file);
+
+// A file size limit then fails the write that goes past it (error 101)
+// instead of ending the program with SIGXFSZ. Called first thing at start-up:
+// libraries write files of their own (the sound server's client resizes a
+// shared-memory file) long before the application file is made.
+void IgnoreFileSizeLimitSignal();
 
 }  // namespace korvane

@@ -5,34 +5,13 @@
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "music/module_renderer.h"
 
 namespace korvane {
 
 namespace {
-
-// Sends standard error to /dev/null for the lifetime of the object: the
-// audio libraries report missing cards there, which would scribble over the
-// screen.
-class QuietStandardError {
- public:
-  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStandardError() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
-
- private:
-  int saved_;
-};
 
 // Blocks the asynchronous signals while SDL starts its threads, which keep
 // the mask: the terminal's signals (a resize, a stop) then always reach the
@@ -69,11 +48,42 @@ class DeviceLock {
 
 }  // namespace
 
+StandardErrorSilenced::StandardErrorSilenced() {
+  // Saved above the standard descriptors, so that restoring it cannot
+  // close one of them.
+  saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  const bool was_closed = saved_ < 0 && errno == EBADF;
+  if (saved_ < 0 && !was_closed) return;  // no descriptor free
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null == STDERR_FILENO) {
+    quiet_ = true;  // standard error was closed; it is the null device now
+  } else if (null >= 0) {
+    quiet_ = dup2(null, STDERR_FILENO) == STDERR_FILENO;
+    close(null);
+  }
+  if (!quiet_ && saved_ >= 0) {
+    close(saved_);
+    saved_ = -1;
+  }
+  close_at_end_ = quiet_ && was_closed;
+}
+
+StandardErrorSilenced::~StandardErrorSilenced() {
+  if (saved_ >= 0) {
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  } else if (close_at_end_) {
+    close(STDERR_FILENO);
+  }
+}
+
 SoundCard::SoundCard() {
+  // With standard error still on the terminal the libraries would write on
+  // the screen; without a descriptor to spare there is no sound anyway.
+  if (!quiet_.Quiet()) return;
   // The terminal handles the signals; SDL must not take SIGINT and SIGTERM.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SignalsHeldOff held;
-  QuietStandardError quiet;
   audio_started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (audio_started_) OpenDevice();
 }
@@ -81,9 +91,9 @@ SoundCard::SoundCard() {
 SoundCard::~SoundCard() {
   CloseDevice();
   if (audio_started_) {
-    QuietStandardError quiet;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_Quit();
+    // The window may still hold the video subsystem; the last one out ends SDL.
+    if (SDL_WasInit(0) == 0) SDL_Quit();
   }
 }
 
@@ -101,7 +111,6 @@ bool SoundCard::OpenDevice() {
   SDL_AudioSpec obtained{};
   {
     SignalsHeldOff held;
-    QuietStandardError quiet;
     // Opened paused. SDL converts to whatever the card takes, so the chip
     // always renders at our rate.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);

@@ -12,17 +12,19 @@ constexpr Option kOptions[] = {
     {"--help", CommandLineRequest::kUsage},
     {"-h", CommandLineRequest::kUsage},
     {"--version", CommandLineRequest::kVersion},
+    {"--window", CommandLineRequest::kRunInWindow},
 };
 
 constexpr std::string_view kUsage =
-    "Usage: korvane-appgen [--help | -h | --version]\n"
+    "Usage: korvane-appgen [--window | --help | -h | --version]\n"
     "\n"
     "The application generator of the Korvane art group. It takes the\n"
     "applicant through the group's screens in this terminal (80 x 25 or\n"
     "larger) with FM music, asks for the position applied for and twelve\n"
     "answers, and writes them to XY-kvapp.app in the current directory,\n"
     "XY being the initials typed on the form (a file of that name is\n"
-    "replaced). A run takes no options.\n"
+    "replaced). With --window, or started without a terminal on a desktop,\n"
+    "it shows the screens in a window of its own.\n"
     "\n"
     "Keys:\n"
     "  any key           continues from the intro screen\n"
@@ -33,7 +35,8 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit codes:\n"
     "  0     the application file was written\n"
-    "  1     not started: no terminal, or one smaller than 80 x 25\n"
+    "  1     not started: no terminal (nor display), one smaller than\n"
+    "        80 x 25, or no window\n"
     "  255   ended by Ctrl+C\n"
     "  3, 4, 5, 101, 150, 152, 162\n"
     "        the application file could not be written\n"

@@ -1,6 +1,6 @@
-// What the command line asks for. The run itself takes no options: the usage
-// and the version are printed without touching the terminal, and any other
-// argument is passed over.
+// What the command line asks for: a run (in the terminal, or with --window
+// in a window on the desktop), or the usage or the version, printed without
+// touching the terminal. Any other argument is passed over.
 #pragma once
 
 #include <string_view>
@@ -9,6 +9,7 @@ namespace korvane {
 
 enum class CommandLineRequest {
   kRun,
+  kRunInWindow,
   kUsage,
   kVersion,
 };

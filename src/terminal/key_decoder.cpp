@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/pc_keys.h"
 
 namespace korvane {
 
@@ -12,139 +13,22 @@ namespace {
 
 constexpr char kEsc = 0x1B;
 
-enum class Key : std::uint8_t {
-  kEsc,
-  kEnter,
-  kTab,
-  kBackspace,
-  kUp,
-  kDown,
-  kRight,
-  kLeft,
-  kHome,
-  kEnd,
-  kPageUp,
-  kPageDown,
-  kInsert,
-  kDelete,
-  kF1,
-  kF2,
-  kF3,
-  kF4,
-  kF5,
-  kF6,
-  kF7,
-  kF8,
-  kF9,
-  kF10,
-  kF11,
-  kF12,
-  // The keypad with NumLock on (digits, point) and its operator keys.
-  kKp0,
-  kKp1,
-  kKp2,
-  kKp3,
-  kKp4,
-  kKp5,
-  kKp6,
-  kKp7,
-  kKp8,
-  kKp9,
-  kKpPoint,
-  kKpEnter,
-  kKpSlash,
-  kKpStar,
-  kKpMinus,
-  kKpPlus,
-  // The keypad with NumLock off, where the terminal tells it from the grey keys.
-  kKpHome,
-  kKpUp,
-  kKpPageUp,
-  kKpLeft,
-  kKpBegin,
-  kKpRight,
-  kKpEnd,
-  kKpDown,
-  kKpPageDown,
-  kKpInsert,
-  kKpDelete,
-};
+using Key = PcKey;
+using Modifiers = KeyModifiers;
 
-struct Modifiers {
-  bool shift = false;
-  bool alt = false;
-  bool ctrl = false;
-};
+std::optional<KeyEvent> KeyFor(Key key, Modifiers mods) {
+  return PcKeyEvent(key, mods);
+}
+
+std::optional<KeyEvent> KeyForText(char32_t c, Modifiers mods) {
+  return PcCharacterKeyEvent(c, mods);
+}
 
 // xterm and kitty encode modifiers as 1 + bits: shift 1, alt 2, ctrl 4.
 Modifiers FromParameter(int parameter) {
   const int bits = parameter > 1 ? parameter - 1 : 0;
   return Modifiers{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
 }
-
-// The key words (scan code high, character code low) the extended keyboard
-// read gives for each key, alone and with Shift, Ctrl or Alt. kSame: the
-// combination reads as the key alone.
-constexpr std::uint16_t kSame = 0xFFFF;
-struct KeyWords {
-  Key key;
-  std::uint16_t plain, shift, ctrl, alt;
-};
-constexpr KeyWords kKeyWords[] = {
-    {Key::kEsc, 0x011B, kSame, kSame, 0x0100},
-    {Key::kEnter, 0x1C0D, kSame, 0x1C0A, 0x1C00},
-    {Key::kTab, 0x0F09, 0x0F00, 0x9400, 0xA500},
-    {Key::kBackspace, 0x0E08, kSame, 0x0E7F, 0x0E00},
-    {Key::kUp, 0x48E0, kSame, 0x8DE0, 0x9800},
-    {Key::kDown, 0x50E0, kSame, 0x91E0, 0xA000},
-    {Key::kRight, 0x4DE0, kSame, 0x74E0, 0x9D00},
-    {Key::kLeft, 0x4BE0, kSame, 0x73E0, 0x9B00},
-    {Key::kHome, 0x47E0, kSame, 0x77E0, 0x9700},
-    {Key::kEnd, 0x4FE0, kSame, 0x75E0, 0x9F00},
-    {Key::kPageUp, 0x49E0, kSame, 0x84E0, 0x9900},
-    {Key::kPageDown, 0x51E0, kSame, 0x76E0, 0xA100},
-    {Key::kInsert, 0x52E0, kSame, 0x92E0, 0xA200},
-    {Key::kDelete, 0x53E0, kSame, 0x93E0, 0xA300},
-    {Key::kF1, 0x3B00, 0x5400, 0x5E00, 0x6800},
-    {Key::kF2, 0x3C00, 0x5500, 0x5F00, 0x6900},
-    {Key::kF3, 0x3D00, 0x5600, 0x6000, 0x6A00},
-    {Key::kF4, 0x3E00, 0x5700, 0x6100, 0x6B00},
-    {Key::kF5, 0x3F00, 0x5800, 0x6200, 0x6C00},
-    {Key::kF6, 0x4000, 0x5900, 0x6300, 0x6D00},
-    {Key::kF7, 0x4100, 0x5A00, 0x6400, 0x6E00},
-    {Key::kF8, 0x4200, 0x5B00, 0x6500, 0x6F00},
-    {Key::kF9, 0x4300, 0x5C00, 0x6600, 0x7000},
-    {Key::kF10, 0x4400, 0x5D00, 0x6700, 0x7100},
-    {Key::kF11, 0x8500, 0x8700, 0x8900, 0x8B00},
-    {Key::kF12, 0x8600, 0x8800, 0x8A00, 0x8C00},
-    {Key::kKp0, 0x5230, kSame, kSame, kSame},
-    {Key::kKp1, 0x4F31, kSame, kSame, kSame},
-    {Key::kKp2, 0x5032, kSame, kSame, kSame},
-    {Key::kKp3, 0x5133, kSame, kSame, kSame},
-    {Key::kKp4, 0x4B34, kSame, kSame, kSame},
-    {Key::kKp5, 0x4C35, kSame, kSame, kSame},
-    {Key::kKp6, 0x4D36, kSame, kSame, kSame},
-    {Key::kKp7, 0x4737, kSame, kSame, kSame},
-    {Key::kKp8, 0x4838, kSame, kSame, kSame},
-    {Key::kKp9, 0x4939, kSame, kSame, kSame},
-    {Key::kKpPoint, 0x532E, kSame, kSame, kSame},
-    {Key::kKpEnter, 0xE00D, kSame, 0xE00A, 0xA600},
-    {Key::kKpSlash, 0xE02F, kSame, 0x9500, 0xA400},
-    {Key::kKpStar, 0x372A, kSame, 0x9600, 0x3700},
-    {Key::kKpMinus, 0x4A2D, kSame, 0x8E00, 0x4A00},
-    {Key::kKpPlus, 0x4E2B, kSame, 0x9000, 0x4E00},
-    {Key::kKpHome, 0x4700, kSame, 0x7700, kSame},
-    {Key::kKpUp, 0x4800, kSame, 0x8D00, kSame},
-    {Key::kKpPageUp, 0x4900, kSame, 0x8400, kSame},
-    {Key::kKpLeft, 0x4B00, kSame, 0x7300, kSame},
-    {Key::kKpBegin, 0x4C00, kSame, 0x8F00, kSame},
-    {Key::kKpRight, 0x4D00, kSame, 0x7400, kSame},
-    {Key::kKpEnd, 0x4F00, kSame, 0x7500, kSame},
-    {Key::kKpDown, 0x5000, kSame, 0x9100, kSame},
-    {Key::kKpPageDown, 0x5100, kSame, 0x7600, kSame},
-    {Key::kKpInsert, 0x5200, kSame, 0x9200, kSame},
-    {Key::kKpDelete, 0x5300, kSame, 0x9300, kSame},
-};
 
 // What terminals send. kCsi finals with a number are CSI number ~ (or the
 // rxvt finals $ ^ @); the others take no number.
@@ -252,103 +136,6 @@ constexpr KittyKey kKittyKeys[] = {
     {57426, Key::kKpDelete}, {57427, Key::kKpBegin},
 };
 
-// Scan codes of the US layout's character keys, by the character they
-// produce unshifted and shifted.
-constexpr std::array<std::uint8_t, 128> MakeAsciiScanCodes() {
-  std::array<std::uint8_t, 128> scan{};
-  struct Row {
-    const char* plain;
-    const char* shifted;
-    std::uint8_t first_scan;
-  };
-  constexpr Row rows[] = {
-      {"1234567890-=", "!@#$%^&*()_+", 0x02},
-      {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
-      {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
-      {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
-  };
-  for (const Row& row : rows) {
-    for (int i = 0; row.plain[i] != 0; ++i) {
-      scan[static_cast<std::size_t>(row.plain[i])] = static_cast<std::uint8_t>(row.first_scan + i);
-      scan[static_cast<std::size_t>(row.shifted[i])] =
-          static_cast<std::uint8_t>(row.first_scan + i);
-    }
-  }
-  scan[' '] = 0x39;
-  return scan;
-}
-constexpr std::array<std::uint8_t, 128> kAsciiScan = MakeAsciiScanCodes();
-
-// Ctrl with the punctuation keys that have a control code on the PC.
-struct CtrlPunctuation {
-  char ch;
-  std::uint16_t word;
-};
-constexpr CtrlPunctuation kCtrlPunctuation[] = {
-    {'[', 0x1A1B}, {'{', 0x1A1B}, {']', 0x1B1D}, {'}', 0x1B1D}, {'\\', 0x2B1C},
-    {'|', 0x2B1C}, {'-', 0x0C1F}, {'_', 0x0C1F}, {'6', 0x071E}, {'^', 0x071E},
-    {'2', 0x0300}, {'@', 0x0300}, {' ', 0x0300},
-};
-
-// Alt with the digit row reads as scan codes of their own.
-constexpr std::uint8_t AltDigitRowScan(char c) {
-  if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(0x78 + (c - '1'));
-  if (c == '0') return 0x81;
-  if (c == '-') return 0x82;
-  if (c == '=') return 0x83;
-  return 0;
-}
-
-KeyEvent FromWord(std::uint16_t word) {
-  return KeyEvent{static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word & 0xFF)};
-}
-
-std::optional<KeyEvent> KeyFor(Key key, Modifiers mods) {
-  for (const KeyWords& entry : kKeyWords) {
-    if (entry.key != key) continue;
-    std::uint16_t word = kSame;
-    if (mods.alt)
-      word = entry.alt;
-    else if (mods.ctrl)
-      word = entry.ctrl;
-    else if (mods.shift)
-      word = entry.shift;
-    return FromWord(word == kSame ? entry.plain : word);
-  }
-  return std::nullopt;
-}
-
-// A character key. Ctrl+C is Ctrl+Break.
-std::optional<KeyEvent> KeyForText(char32_t c, Modifiers mods) {
-  if (c >= 0x80) {
-    const auto code = UnicodeToCp437(c);
-    if (!code) return std::nullopt;
-    return KeyEvent{0, *code};
-  }
-  if (c < 0x20 || c == 0x7F) return std::nullopt;
-  const char ascii = static_cast<char>(c);
-  const std::uint8_t scan = kAsciiScan[static_cast<std::size_t>(ascii)];
-  const bool letter = (ascii >= 'a' && ascii <= 'z') || (ascii >= 'A' && ascii <= 'Z');
-  const char lower = letter ? static_cast<char>(ascii | 0x20) : ascii;
-  if (mods.ctrl) {
-    if (letter) {
-      if (lower == 'c') return KeyEvent{0, 0, true};
-      return KeyEvent{scan, static_cast<std::uint8_t>(lower - 'a' + 1)};
-    }
-    for (const CtrlPunctuation& entry : kCtrlPunctuation) {
-      if (entry.ch == ascii) return FromWord(entry.word);
-    }
-  }
-  if (mods.alt) {
-    if (ascii == ' ') return KeyEvent{0x39, ' '};
-    if (const std::uint8_t digit_row = AltDigitRowScan(ascii)) return KeyEvent{digit_row, 0};
-    if (scan != 0) return KeyEvent{scan, 0};
-  }
-  char shown = ascii;
-  if (letter && mods.shift) shown = static_cast<char>(lower & ~0x20);
-  return KeyEvent{scan, static_cast<std::uint8_t>(shown)};
-}
-
 // The C0 control bytes a terminal sends for Ctrl+key and a few named keys.
 std::optional<KeyEvent> KeyForControlByte(unsigned char byte, Modifiers mods) {
   switch (byte) {
@@ -450,10 +237,54 @@ std::optional<char32_t> DecodeUtf8(std::string_view bytes) {
 
 // What one step of decoding found at the front of the held bytes.
 struct Step {
-  std::size_t consumed = 0;  // 0: incomplete, wait for more
+  std::size_t consumed = 0;  // 0 (and no next state): incomplete, wait for more
   std::optional<KeyEvent> key;
   std::optional<TerminalReply> reply;
+  std::optional<InputState> next_state;
 };
+
+// ESC ] OSC, ESC P DCS, ESC _ APC, ESC ^ PM, ESC X SOS: each opens a string
+// that runs to BEL or ST (ESC \\).
+bool OpensString(char c) {
+  return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X';
+}
+
+// The bracketed paste's markers: CSI 200 ~ opens it, CSI 201 ~ closes it.
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+// Skips the parameter and intermediate bytes of a CSI sequence and its final
+// byte; a byte that cannot be in one ends it and is decoded afresh.
+Step SkipSequenceTail(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c <= 0x3F) continue;
+    if (c >= 0x40 && c <= 0x7E) return Step{i + 1, {}, {}, InputState::kKeys};
+    return Step{i, {}, {}, InputState::kKeys};
+  }
+  return Step{s.size(), {}, {}, {}};
+}
+
+// Skips a string's text up to BEL or ST. Any other control byte cannot be in
+// a string: it ends the string and is decoded as the key it is, so Ctrl+C,
+// Enter or Esc typed after a string that never ended still work.
+Step SkipString(std::string_view s, bool flush) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if ((c >= 0x20 && c <= 0x7E) || c >= 0x80) continue;
+    if (c == 0x07) return Step{i + 1, {}, {}, InputState::kKeys};
+    if (c == 0x1B) {
+      if (i + 1 < s.size()) {
+        if (s[i + 1] == '\\') return Step{i + 2, {}, {}, InputState::kKeys};
+        return Step{i, {}, {}, InputState::kKeys};  // ESC starts something new
+      }
+      // ST may be on its way; once the timeout has passed it is the Esc key.
+      if (flush) return Step{i, {}, {}, InputState::kKeys};
+      return Step{i, {}, {}, {}};
+    }
+    return Step{i, {}, {}, InputState::kKeys};
+  }
+  return Step{s.size(), {}, {}, {}};
+}
 
 class StepDecoder {
  public:
@@ -463,39 +294,48 @@ class StepDecoder {
   Step Run() {
     const auto byte = static_cast<unsigned char>(s_[0]);
     if (byte == kEsc) return Escape(s_, Modifiers{});
-    if (byte < 0x20 || byte == 0x7F) return Step{1, KeyForControlByte(byte, Modifiers{}), {}};
+    if (byte < 0x20 || byte == 0x7F) return Step{1, KeyForControlByte(byte, Modifiers{}), {}, {}};
     return Text(s_, Modifiers{}, 0);
   }
 
  private:
   Step Text(std::string_view s, Modifiers mods, std::size_t prefix) {
     const std::size_t length = Utf8Length(static_cast<unsigned char>(s[0]));
-    if (length == 0) return Step{prefix + 1, {}, {}};  // a stray byte
+    if (length == 0) return Step{prefix + 1, {}, {}, {}};  // a stray byte
     if (s.size() < length) return Incomplete(prefix + s.size());
     const auto c = DecodeUtf8(s.substr(0, length));
-    if (!c) return Step{prefix + 1, {}, {}};
+    if (!c) return Step{prefix + 1, {}, {}, {}};
     if (*c >= 0x80) mods = Modifiers{};  // Alt with a character the US layout lacks
-    return Step{prefix + length, KeyForText(*c, mods), {}};
+    return Step{prefix + length, KeyForText(*c, mods), {}, {}};
+  }
+
+  // ESC [ or ESC O followed by a byte no sequence can go on with: it was Alt
+  // with the letter, and what follows is decoded afresh (nothing is held
+  // waiting for a sequence that cannot come).
+  static Step NotASequence(char letter) {
+    return Step{
+        0, KeyForText(static_cast<char32_t>(letter), Modifiers{false, true, false}), {}, {}};
   }
 
   Step Incomplete(std::size_t held) {
     // Once the timeout has passed, an unfinished sequence is dropped.
-    return Step{flush_ ? held : 0, {}, {}};
+    return Step{flush_ ? held : 0, {}, {}, {}};
   }
 
   // ESC starts a sequence, or is Alt with the next key, or is the Esc key.
   Step Escape(std::string_view s, Modifiers mods) {
-    if (s.size() == 1) return flush_ ? Step{1, KeyFor(Key::kEsc, mods), {}} : Step{};
+    if (s.size() == 1) return flush_ ? Step{1, KeyFor(Key::kEsc, mods), {}, {}} : Step{};
     const char next = s[1];
     if (next == '[' || next == 'O') {
       Step step = next == '[' ? Csi(s.substr(2), mods) : Ss3(s.substr(2), mods);
-      if (step.consumed > 0) {
+      if (step.consumed > 0 || step.key) {
         step.consumed += 2;
         return step;
       }
       // Nothing more came: it was Alt+[ or Alt+O after all.
       if (flush_)
-        return Step{2, KeyForText(static_cast<char32_t>(next), Modifiers{false, true, false}), {}};
+        return Step{
+            2, KeyForText(static_cast<char32_t>(next), Modifiers{false, true, false}), {}, {}};
       return Step{};
     }
     if (next == kEsc) {
@@ -507,11 +347,17 @@ class StepDecoder {
         return step;
       }
       if (!mods.alt && s.size() == 2 && !flush_) return Step{};
-      return Step{1, KeyFor(Key::kEsc, mods), {}};
+      return Step{1, KeyFor(Key::kEsc, mods), {}, {}};
+    }
+    if (OpensString(next) && !mods.alt) {
+      // ESC ] alone is Alt+] (and so on); with more in the same burst it
+      // opens a string.
+      if (s.size() > 2) return Step{2, {}, {}, InputState::kString};
+      if (!flush_) return Step{};
     }
     mods.alt = true;
     const auto byte = static_cast<unsigned char>(next);
-    if (byte < 0x20 || byte == 0x7F) return Step{2, KeyForControlByte(byte, mods), {}};
+    if (byte < 0x20 || byte == 0x7F) return Step{2, KeyForControlByte(byte, mods), {}, {}};
     return Text(s.substr(1), mods, 1);
   }
 
@@ -521,15 +367,18 @@ class StepDecoder {
     if (s[0] == '[') {
       if (s.size() < 2) return Step{};
       if (s[1] >= 'A' && s[1] <= 'E')
-        return Step{2, KeyFor(kLinuxFunctionKeys[s[1] - 'A'], alt), {}};
-      return Step{2, {}, {}};
+        return Step{2, KeyFor(kLinuxFunctionKeys[s[1] - 'A'], alt), {}, {}};
+      return Step{2, {}, {}, {}};
     }
+    // An X10 mouse report: CSI M and three bytes of button and position,
+    // any values.
+    if (s[0] == 'M') return s.size() >= 4 ? Step{4, {}, {}, {}} : Incomplete(s.size());
     std::size_t i = 0;
     char prefix = 0;
     if (s[0] >= 0x3C && s[0] <= 0x3F) prefix = s[i++];
     for (; i < s.size(); ++i) {
       const auto c = static_cast<unsigned char>(s[i]);
-      if (i >= KeyDecoder::kMaxSequenceBytes) return Step{i, {}, {}};
+      if (i >= KeyDecoder::kMaxSequenceBytes) return Step{i, {}, {}, InputState::kSequenceTail};
       if (c >= 0x30 && c <= 0x3F) continue;
       // rxvt ends modified editing keys with $ (Shift).
       if (c == '$' || (c >= 0x40 && c <= 0x7E)) {
@@ -537,14 +386,17 @@ class StepDecoder {
                         static_cast<char>(c), alt, i + 1);
       }
       if (c >= 0x20 && c <= 0x2F) continue;
-      return Step{i, {}, {}};  // broken off by a byte that cannot be in it: junk
+      // Broken off by a byte that cannot be in it: junk; with nothing before
+      // that byte, ESC [ was Alt+[ and the byte is decoded afresh.
+      if (i == 0) return NotASequence('[');
+      return Step{i, {}, {}, {}};
     }
     return Incomplete(s.size());
   }
 
   Step Dispatch(char prefix, const Parameters& p, char final_byte, Modifiers alt,
                 std::size_t consumed) {
-    Step step{consumed, {}, {}};
+    Step step{consumed, {}, {}, {}};
     if (prefix == '?') {
       if (final_byte == 'c')
         step.reply = TerminalReply{TerminalReplyKind::kDeviceAttributes, p.At(0, 0, 0)};
@@ -552,7 +404,11 @@ class StepDecoder {
         step.reply = TerminalReply{TerminalReplyKind::kKittyKeyboardFlags, p.At(0, 0, 0)};
       return step;
     }
-    if (prefix != 0) return step;  // secondary attributes and the like
+    if (prefix != 0) return step;  // secondary attributes, SGR mouse reports and the like
+    if (final_byte == '~' && p.At(0, 0, 0) == 200) {
+      step.next_state = InputState::kPaste;
+      return step;
+    }
     Modifiers mods = FromParameter(p.At(1, 0, 1));
     mods.alt = mods.alt || alt.alt;
     if (final_byte == 'u') {
@@ -595,7 +451,7 @@ class StepDecoder {
     const char final_byte = s[i];
     Modifiers mods = FromParameter(modifier);
     mods.alt = mods.alt || alt.alt;
-    Step step{i + 1, {}, {}};
+    Step step{i + 1, {}, {}, {}};
     if (options_.linux_console) {
       for (const LinuxKeypadKey& entry : kLinuxKeypad) {
         if (entry.final_byte == final_byte) {
@@ -612,7 +468,7 @@ class StepDecoder {
     }
     if (static_cast<unsigned char>(final_byte) < 0x40 ||
         static_cast<unsigned char>(final_byte) > 0x7E) {
-      return Step{i, {}, {}};
+      return NotASequence('O');
     }
     step.key = LookUpSequence(Introducer::kSs3, final_byte, 0, mods);
     return step;
@@ -636,21 +492,56 @@ void KeyDecoder::Feed(std::string_view bytes, TimeMs now_ms) {
 
 void KeyDecoder::Advance(TimeMs now_ms) {
   if (!held_.empty() && now_ms - last_byte_ms_ >= kLoneEscTimeoutMs) Decode(true);
+  if (state_ != InputState::kKeys && now_ms - last_byte_ms_ >= kOpenSequenceTimeoutMs) {
+    state_ = InputState::kKeys;
+    Decode(true);
+  }
 }
 
 std::optional<TimeMs> KeyDecoder::Deadline() const {
-  if (held_.empty()) return std::nullopt;
-  return last_byte_ms_ + kLoneEscTimeoutMs;
+  if (!held_.empty()) return last_byte_ms_ + kLoneEscTimeoutMs;
+  if (state_ != InputState::kKeys) return last_byte_ms_ + kOpenSequenceTimeoutMs;
+  return std::nullopt;
 }
+
+namespace {
+
+// Inside a paste: text and control keys as typed, but an ESC only ends the
+// paste (with its marker); any other ESC is dropped, so that pasted text can
+// neither open a string that would swallow the rest nor act as the Esc key.
+Step PasteStep(std::string_view s, bool flush, const KeyDecoderOptions& options) {
+  if (s[0] != kEsc) return StepDecoder(s, flush, options).Run();
+  if (s.starts_with(kPasteEnd)) return Step{kPasteEnd.size(), {}, {}, InputState::kKeys};
+  if (!flush && kPasteEnd.starts_with(s)) return Step{};  // the marker may be on its way
+  return Step{1, {}, {}, {}};
+}
+
+}  // namespace
 
 void KeyDecoder::Decode(bool flush) {
   std::size_t at = 0;
   while (at < held_.size()) {
-    const Step step = StepDecoder(std::string_view(held_).substr(at), flush, options_).Run();
-    if (step.consumed == 0) break;
+    const std::string_view rest = std::string_view(held_).substr(at);
+    Step step;
+    switch (state_) {
+      case InputState::kKeys:
+        step = StepDecoder(rest, flush, options_).Run();
+        break;
+      case InputState::kSequenceTail:
+        step = SkipSequenceTail(rest);
+        break;
+      case InputState::kString:
+        step = SkipString(rest, flush);
+        break;
+      case InputState::kPaste:
+        step = PasteStep(rest, flush, options_);
+        break;
+    }
+    if (step.consumed == 0 && !step.next_state) break;
     at += step.consumed;
     if (step.key) keys_.push_back(*step.key);
     if (step.reply) replies_.push_back(*step.reply);
+    if (step.next_state) state_ = *step.next_state;
   }
   held_.erase(0, at);
 }

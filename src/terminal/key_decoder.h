@@ -4,7 +4,10 @@
 // Recognises legacy CSI/SS3 sequences (with modifier parameters, cursor-key
 // and keypad application forms, the Linux console's and rxvt's forms), the
 // kitty keyboard protocol, UTF-8 text, and the terminal's replies to our
-// own queries, which never become keys.
+// own queries, which never become keys. What it does not know is consumed
+// whole and never becomes text: any CSI sequence however long, the strings
+// (OSC, DCS, APC, PM, SOS) up to their terminator, mouse reports, and the
+// markers around a bracketed paste (the text inside is typed text).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +23,19 @@ namespace korvane {
 // A lone ESC is the Esc key once nothing has followed it for this long; a
 // terminal sends the rest of a sequence in the same burst.
 inline constexpr TimeMs kLoneEscTimeoutMs = 50;
+
+// A string, an over-long CSI sequence or a paste whose end has not come is
+// given up once nothing has arrived for this long, so that a terminator lost
+// on the way cannot swallow the keys typed after it.
+inline constexpr TimeMs kOpenSequenceTimeoutMs = 500;
+
+// What the decoder is in the middle of, across reads.
+enum class InputState : std::uint8_t {
+  kKeys,          // keys, text and sequences
+  kSequenceTail,  // the rest of a CSI sequence too long to hold: skipped
+  kString,        // a terminal string up to BEL or ST: skipped
+  kPaste,         // a bracketed paste: text, and no sequence but its end marker
+};
 
 enum class TerminalReplyKind : std::uint8_t {
   kDeviceAttributes,    // CSI ? ... c: the answer to our sentinel query
@@ -47,14 +63,19 @@ class KeyDecoder {
   // Time passes: held bytes older than the timeout resolve (a lone ESC
   // becomes Esc, an unfinished sequence is dropped).
   void Advance(TimeMs now_ms);
-  // When the held bytes resolve if nothing else arrives.
+  // When the held bytes resolve, or an open string, sequence or paste is
+  // given up, if nothing else arrives.
   std::optional<TimeMs> Deadline() const;
 
   std::optional<KeyEvent> NextKey();
   std::optional<TerminalReply> NextReply();
   bool HasKey() const { return !keys_.empty(); }
+  // Bytes held for a sequence still to complete: never more than one
+  // sequence's worth, whatever comes.
+  std::size_t HeldBytes() const { return held_.size(); }
+  InputState State() const { return state_; }
 
-  // The longest sequence we wait for; anything longer is dropped as junk.
+  // The longest sequence we hold; the rest of a longer one is skipped.
   static constexpr std::size_t kMaxSequenceBytes = 64;
 
  private:
@@ -64,6 +85,7 @@ class KeyDecoder {
 
   KeyDecoderOptions options_;
   std::string held_;
+  InputState state_ = InputState::kKeys;
   TimeMs last_byte_ms_ = 0;
   std::deque<KeyEvent> keys_;
   std::deque<TerminalReply> replies_;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "console/cp437.h"
+#include "terminal/escapes.h"
 
 namespace korvane {
 
@@ -49,11 +50,14 @@ int Digits(int value) {
   return value >= 100 ? 3 : value >= 10 ? 2 : 1;
 }
 
-constexpr std::string_view kSyncBegin = "\x1b[?2026h";
-constexpr std::string_view kSyncEnd = "\x1b[?2026l";
-constexpr std::string_view kCursorShow = "\x1b[?25h";
-constexpr std::string_view kCursorHide = "\x1b[?25l";
-constexpr std::string_view kUnderlineCursor = "\x1b[3 q";  // blinking underline, as the PC's
+// What a cursor move costs: "\x1b[" and its final byte, before the number.
+constexpr int kMoveBytes = 3;
+// The longest forward move in a row, "\x1b[79C": rewriting a gap of
+// unchanged cells that costs more glyph bytes than this is never cheaper.
+constexpr int kLongestMoveBytes = kMoveBytes + 2;
+// A cell that needs an SGR of its own is never rewritten to bridge a gap:
+// its cost is beyond any move.
+constexpr int kCostOfCellNeedingSgr = 1000;
 
 }  // namespace
 
@@ -97,14 +101,7 @@ int PcToAnsiColor(int pc_color) {
 }
 
 void Renderer::Invalidate() {
-  shown_.fill(Shown{});
-  sgr_fg_ = kUnknownColor;
-  sgr_bg_ = kUnknownColor;
-  cursor_column_ = 0;
-  cursor_row_ = 0;
-  cursor_visible_.reset();
-  cursor_shape_set_ = false;
-  console_palette_.fill(std::nullopt);
+  t_ = Terminal{};
 }
 
 std::uint32_t ColorValue(ColorMode mode, Rgb8 rgb, int pc_color) {
@@ -155,139 +152,290 @@ void Renderer::AppendColor(bool background, std::uint32_t value, std::string& ou
 }
 
 void Renderer::AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::string& out) {
-  const bool set_fg = need_fg && fg != sgr_fg_;
-  const bool set_bg = bg != sgr_bg_;
+  const bool set_fg = need_fg && fg != t_.sgr_fg;
+  const bool set_bg = bg != t_.sgr_bg;
   if (!set_fg && !set_bg) return;
-  out += "\x1b[";
+  out += escape::kCsi;
   if (set_fg) AppendColor(false, fg, out);
   if (set_fg && set_bg) out += ';';
   if (set_bg) AppendColor(true, bg, out);
   out += 'm';
-  if (set_fg) sgr_fg_ = fg;
-  if (set_bg) sgr_bg_ = bg;
+  if (set_fg) t_.sgr_fg = fg;
+  if (set_bg) t_.sgr_bg = bg;
 }
 
-void Renderer::MoveTo(int column, int row, std::string& out) {
-  if (row == cursor_row_ && column == cursor_column_) return;
-  if (row == cursor_row_ && column == 1) {
+namespace {
+
+// Appends CSI, the number unless it is 1 (the default), and the final byte.
+void AppendCsiCount(std::string& out, int count, char final_byte) {
+  out += escape::kCsi;
+  if (count != 1) AppendNumber(out, count);
+  out += final_byte;
+}
+
+// The cheapest way along a row from a known column: carriage return,
+// forward, backward or absolute.
+void AppendColumnMove(std::string& out, int from, int to) {
+  if (from == to) return;
+  if (to == 1) {
     out += '\r';
-  } else if (row == cursor_row_ && cursor_column_ > 0 && column > cursor_column_) {
-    out += "\x1b[";
-    if (column - cursor_column_ > 1) AppendNumber(out, column - cursor_column_);
-    out += 'C';
-  } else if (cursor_row_ > 0 && row == cursor_row_ + 1 && column == 1) {
-    // The row below exists: the screen is at least 25 rows and row < 25.
-    out += "\r\n";
+  } else if (to > from) {
+    AppendCsiCount(out, to - from, 'C');
+  } else if (from - to < 1 + Digits(to - 1) + 3) {
+    AppendCsiCount(out, from - to, 'D');
   } else {
-    out += "\x1b[";
-    if (row > 1 || column > 1) AppendNumber(out, row);
-    if (column > 1) {
-      out += ';';
-      AppendNumber(out, column);
-    }
-    out += 'H';
+    AppendCsiCount(out, to, 'G');
   }
-  cursor_column_ = column;
-  cursor_row_ = row;
+}
+
+}  // namespace
+
+void Renderer::MoveTo(int column, int row, std::string& out) {
+  if (row == t_.cursor_row && column == t_.cursor_column) return;
+  // Absolute: always right, whatever the terminal's cursor does at column 80.
+  std::string& best = move_scratch_[0];
+  best.clear();
+  best += escape::kCsi;
+  if (row > 1 || column > 1) AppendNumber(best, row);
+  if (column > 1) {
+    best += ';';
+    AppendNumber(best, column);
+  }
+  best += 'H';
+  // Relative, from a cursor whose column is known (after column 80 it is
+  // not: terminals differ on where a full row leaves it). Line feeds go down
+  // without scrolling: the target row exists and output processing is off.
+  if (t_.cursor_column > 0 && t_.cursor_row > 0 && row >= t_.cursor_row) {
+    std::string& relative = move_scratch_[1];
+    relative.clear();
+    const int down = row - t_.cursor_row;
+    if (down > 0 && down <= 3) {
+      relative.append(static_cast<std::size_t>(down), '\n');
+    } else if (down > 3) {
+      AppendCsiCount(relative, down, 'B');
+    }
+    AppendColumnMove(relative, t_.cursor_column, column);
+    if (relative.size() < best.size()) best.swap(relative);
+  }
+  out += best;
+  t_.cursor_column = column;
+  t_.cursor_row = row;
 }
 
 void Renderer::AppendPalette(const std::array<Rgb8, 16>& colors, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
   for (int pc = 0; pc < 16; ++pc) {
     const int slot = PcToAnsiColor(pc);
-    if (console_palette_[static_cast<std::size_t>(slot)] == colors[static_cast<std::size_t>(pc)])
+    if (t_.console_palette[static_cast<std::size_t>(slot)] == colors[static_cast<std::size_t>(pc)])
       continue;
     const Rgb8 c = colors[static_cast<std::size_t>(pc)];
-    out += "\x1b]P";
+    out += escape::kLinuxPaletteSet;
     out += kHex[slot];
     for (std::uint8_t v : {c.r, c.g, c.b}) {
       out += kHex[v >> 4];
       out += kHex[v & 15];
     }
-    console_palette_[static_cast<std::size_t>(slot)] = c;
+    t_.console_palette[static_cast<std::size_t>(slot)] = c;
+    ++pieces_;
   }
 }
 
-void Renderer::Render(const Frame& frame, std::string& out) {
-  std::array<Rgb8, 16> rgb{};
-  std::array<std::uint32_t, 16> value{};
-  for (int c = 0; c < 16; ++c) {
-    rgb[static_cast<std::size_t>(c)] =
-        ToRgb8(frame.dac[frame.attribute_palette[static_cast<std::size_t>(c)]]);
-    value[static_cast<std::size_t>(c)] = ColorValue(mode_, rgb[static_cast<std::size_t>(c)], c);
+Renderer::Colours Renderer::ColoursOf(const Frame& frame) const {
+  Colours colours;
+  for (std::size_t c = 0; c < 16; ++c) {
+    colours.rgb[c] = ToRgb8(frame.dac[frame.attribute_palette[c]]);
+    colours.value[c] = ColorValue(mode_, colours.rgb[c], static_cast<int>(c));
   }
-  const auto fg_of = [&](const Cell& cell) { return value[cell.attr & 0x0F]; };
-  const auto bg_of = [&](const Cell& cell) { return value[(cell.attr >> 4) & 0x07]; };
-  const auto changed = [&](int index) {
-    const Shown& shown = shown_[static_cast<std::size_t>(index)];
-    const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
-    return !shown.known || shown.glyph != cell.ch || shown.bg != bg_of(cell) ||
-           (!IsBlank(cell.ch) && shown.fg != fg_of(cell));
-  };
+  return colours;
+}
+
+void Renderer::AppendCursorHiding(const Frame& frame, std::string& out) {
+  if (frame.cursor_visible || t_.cursor_visible == false) return;
+  out += escape::kCursorHide;
+  t_.cursor_visible = false;
+}
+
+bool Renderer::Changed(const Frame& frame, const Colours& colours, int index) const {
+  const Shown& shown = t_.shown[static_cast<std::size_t>(index)];
+  const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
+  return !shown.known || shown.glyph != cell.ch || shown.bg != colours.Bg(cell) ||
+         (!IsBlank(cell.ch) && shown.fg != colours.Fg(cell));
+}
+
+void Renderer::AppendCell(const Cell& cell, const Colours& colours, int index, std::string& out) {
+  AppendSgr(colours.Fg(cell), colours.Bg(cell), !IsBlank(cell.ch), out);
+  out += Cp437ToUtf8(cell.ch);
+  t_.shown[static_cast<std::size_t>(index)] = Shown{cell.ch, t_.sgr_fg, t_.sgr_bg, true};
+}
+
+bool Renderer::WorthBridging(const Frame& frame, const Colours& colours, int row,
+                             int column) const {
   // Rewriting an unchanged cell costs its glyph bytes when it needs no SGR.
-  const auto rewrite_cost = [&](int index) {
-    const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
-    if (bg_of(cell) != sgr_bg_ || (!IsBlank(cell.ch) && fg_of(cell) != sgr_fg_)) return 1000;
-    return static_cast<int>(Cp437ToUtf8(cell.ch).size());
+  const int row_start = (row - 1) * kScreenColumns;
+  int gap = 0, cost = 0;
+  while (column + gap <= kScreenColumns && !Changed(frame, colours, row_start + column + gap - 1)) {
+    const Cell& cell = frame.cells[static_cast<std::size_t>(row_start + column + gap - 1)];
+    const bool needs_sgr =
+        colours.Bg(cell) != t_.sgr_bg || (!IsBlank(cell.ch) && colours.Fg(cell) != t_.sgr_fg);
+    cost += needs_sgr ? kCostOfCellNeedingSgr : static_cast<int>(Cp437ToUtf8(cell.ch).size());
+    ++gap;
+    if (cost > kLongestMoveBytes) return false;
+  }
+  const bool gap_reaches_change = column + gap <= kScreenColumns;
+  const int move_cost = gap == 1 ? kMoveBytes : kMoveBytes + Digits(gap);
+  return gap_reaches_change && cost <= move_cost;
+}
+
+int Renderer::AppendRun(const Frame& frame, const Colours& colours, int row, int column,
+                        std::string& out) {
+  const int row_start = (row - 1) * kScreenColumns;
+  MoveTo(column, row, out);
+  ++pieces_;
+  for (;;) {
+    AppendCell(frame.cells[static_cast<std::size_t>(row_start + column - 1)], colours,
+               row_start + column - 1, out);
+    // After column 80 the terminal may wait to wrap or stand at 81.
+    t_.cursor_column = column < kScreenColumns ? column + 1 : 0;
+    if (++column > kScreenColumns) return column;
+    if (Changed(frame, colours, row_start + column - 1)) continue;
+    if (!WorthBridging(frame, colours, row, column)) return column;
+  }
+}
+
+void Renderer::AppendChangedCells(const Frame& frame, const Colours& colours, int row,
+                                  std::string& out) {
+  const int row_start = (row - 1) * kScreenColumns;
+  int column = 1;
+  while (column <= kScreenColumns) {
+    if (Changed(frame, colours, row_start + column - 1)) {
+      column = AppendRun(frame, colours, row, column, out);
+    } else {
+      ++column;
+    }
+  }
+}
+
+void Renderer::AppendCursor(const Frame& frame, std::string& out) {
+  if (!frame.cursor_visible) return;
+  MoveTo(frame.cursor_column, frame.cursor_row, out);
+  if (t_.cursor_visible != true) {
+    out += escape::kCursorShow;
+    t_.cursor_visible = true;
+  }
+  // The Linux console has an underline cursor already and no DECSCUSR.
+  if (!t_.cursor_shape_set && mode_ != ColorMode::kLinuxConsole) {
+    out += escape::kUnderlineCursor;
+    t_.cursor_shape_set = true;
+  }
+}
+
+void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& colours,
+                                          std::string& out) {
+  changed_.clear();
+  for (int index = 0; index < kScreenColumns * kScreenRows; ++index) {
+    if (Changed(frame, colours, index)) changed_.push_back(index);
+  }
+  const auto fits = [&](const Cell& cell) {
+    return colours.Bg(cell) == t_.sgr_bg && (IsBlank(cell.ch) || colours.Fg(cell) == t_.sgr_fg);
   };
-
-  std::string body;
-  if (mode_ == ColorMode::kLinuxConsole) AppendPalette(rgb, body);
-  if (!frame.cursor_visible && cursor_visible_ != false) {
-    body += kCursorHide;
-    cursor_visible_ = false;
-  }
-
-  for (int row = 1; row <= kScreenRows; ++row) {
-    const int row_start = (row - 1) * kScreenColumns;
-    int column = 1;
-    while (column <= kScreenColumns) {
-      if (!changed(row_start + column - 1)) {
-        ++column;
-        continue;
+  std::size_t first = 0;  // the first cell of changed_ not drawn yet
+  while (first < changed_.size()) {
+    // The colours to draw next: those in force, when a cell still needs
+    // them; otherwise those of the first cell left.
+    bool any_fits = false;
+    for (std::size_t i = first; i < changed_.size() && !any_fits; ++i) {
+      const int index = changed_[i];
+      any_fits =
+          Changed(frame, colours, index) && fits(frame.cells[static_cast<std::size_t>(index)]);
+    }
+    if (!any_fits) {
+      const Cell& cell = frame.cells[static_cast<std::size_t>(changed_[first])];
+      AppendSgr(colours.Fg(cell), colours.Bg(cell), !IsBlank(cell.ch), out);
+    }
+    // Every cell left that takes those colours, in reading order.
+    for (std::size_t i = first; i < changed_.size(); ++i) {
+      const int index = changed_[i];
+      const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
+      if (!Changed(frame, colours, index) || !fits(cell)) continue;
+      const int row = index / kScreenColumns + 1, column = index % kScreenColumns + 1;
+      if (!BridgeTo(frame, colours, column, row, out)) {
+        MoveTo(column, row, out);
+        ++pieces_;
       }
-      MoveTo(column, row, body);
-      for (;;) {
-        const int index = row_start + column - 1;
-        const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
-        AppendSgr(fg_of(cell), bg_of(cell), !IsBlank(cell.ch), body);
-        body += Cp437ToUtf8(cell.ch);
-        shown_[static_cast<std::size_t>(index)] = Shown{cell.ch, sgr_fg_, sgr_bg_, true};
-        // After column 80 the terminal may wait to wrap or stand at 81.
-        cursor_column_ = column < kScreenColumns ? column + 1 : 0;
-        if (++column > kScreenColumns) break;
-        if (changed(row_start + column - 1)) continue;
-        // Bridge a short gap of unchanged cells when that is cheaper than a move.
-        int gap = 0, cost = 0;
-        while (column + gap <= kScreenColumns && !changed(row_start + column + gap - 1)) {
-          cost += rewrite_cost(row_start + column + gap - 1);
-          ++gap;
-          if (cost > 5) break;
-        }
-        const bool gap_reaches_change =
-            column + gap <= kScreenColumns && changed(row_start + column + gap - 1);
-        const int move_cost = gap == 1 ? 3 : 3 + Digits(gap);
-        if (!gap_reaches_change || cost > move_cost) break;
-      }
+      AppendCell(cell, colours, index, out);
+      t_.cursor_column = column < kScreenColumns ? column + 1 : 0;
     }
+    while (first < changed_.size() && !Changed(frame, colours, changed_[first])) ++first;
   }
+}
 
-  if (frame.cursor_visible) {
-    MoveTo(frame.cursor_column, frame.cursor_row, body);
-    if (cursor_visible_ != true) {
-      body += kCursorShow;
-      cursor_visible_ = true;
+bool Renderer::BridgeTo(const Frame& frame, const Colours& colours, int column, int row,
+                        std::string& out) {
+  if (row != t_.cursor_row || t_.cursor_column <= 0 || column <= t_.cursor_column) return false;
+  // Rewriting the cells between costs their glyphs; each must show what it
+  // shows already and need no other colours.
+  const int row_start = (row - 1) * kScreenColumns;
+  int cost = 0;
+  for (int c = t_.cursor_column; c < column; ++c) {
+    const int index = row_start + c - 1;
+    const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
+    if (Changed(frame, colours, index) || colours.Bg(cell) != t_.sgr_bg ||
+        (!IsBlank(cell.ch) && colours.Fg(cell) != t_.sgr_fg)) {
+      return false;
     }
-    // The Linux console has an underline cursor already and no DECSCUSR.
-    if (!cursor_shape_set_ && mode_ != ColorMode::kLinuxConsole) {
-      body += kUnderlineCursor;
-      cursor_shape_set_ = true;
+    cost += static_cast<int>(Cp437ToUtf8(cell.ch).size());
+    if (cost > kLongestMoveBytes) return false;
+  }
+  const int gap = column - t_.cursor_column;
+  if (cost > (gap == 1 ? kMoveBytes : kMoveBytes + Digits(gap))) return false;
+  for (int c = t_.cursor_column; c < column; ++c) {
+    const int index = row_start + c - 1;
+    out += Cp437ToUtf8(frame.cells[static_cast<std::size_t>(index)].ch);
+  }
+  t_.cursor_column = column;
+  return true;
+}
+
+void Renderer::AppendFrame(const Frame& frame, const Colours& colours, bool by_colour,
+                           std::string& out) {
+  pieces_ = 0;
+  if (mode_ == ColorMode::kLinuxConsole) AppendPalette(colours.rgb, out);
+  AppendCursorHiding(frame, out);
+  if (by_colour) {
+    AppendChangedCellsByColour(frame, colours, out);
+  } else {
+    for (int row = 1; row <= kScreenRows; ++row) AppendChangedCells(frame, colours, row, out);
+  }
+  AppendCursor(frame, out);
+}
+
+void Renderer::Render(const Frame& frame, std::string& out) {
+  const Colours colours = ColoursOf(frame);
+  const Terminal before = t_;
+  body_.clear();
+  AppendFrame(frame, colours, /*by_colour=*/false, body_);
+  if (pieces_ > 1) {
+    // Where colours alternate along the rows, a colour at a time costs
+    // fewer SGRs than it costs moves: keep whichever order is shorter.
+    const Terminal in_reading_order = t_;
+    const int reading_pieces = pieces_;
+    t_ = before;
+    by_colour_.clear();
+    AppendFrame(frame, colours, /*by_colour=*/true, by_colour_);
+    if (by_colour_.size() < body_.size()) {
+      body_.swap(by_colour_);
+    } else {
+      t_ = in_reading_order;
+      pieces_ = reading_pieces;
     }
   }
-  if (body.empty()) return;
-  out += kSyncBegin;
-  out += body;
-  out += kSyncEnd;
+  if (body_.empty()) return;
+  // One run or one palette slot shows at once; more are held together so
+  // the terminal never shows half a frame.
+  const bool hold = pieces_ > 1;
+  if (hold) out += escape::kSyncBegin;
+  out += body_;
+  if (hold) out += escape::kSyncEnd;
 }
 
 }  // namespace korvane

@@ -1,25 +1,21 @@
 // Turns frames of the emulated screen into terminal output: each cell's glyph
 // in the DAC colour of its attribute, in the terminal's colour depth, and only
 // what differs from the frame sent before, with colour runs merged into one
-// SGR and as few cursor moves as possible. No I/O: the caller writes the bytes.
+// SGR and as few cursor moves as possible; a frame of more than one run is
+// held together by synchronized output. No I/O: the caller writes the bytes.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/dac_rgb.h"
 #include "console/device.h"
+#include "terminal/colour_depth.h"
 
 namespace korvane {
-
-enum class ColorMode : std::uint8_t {
-  kTrueColor,     // SGR 38;2 / 48;2 with the DAC's colours
-  kIndexed256,    // the nearest entry of the xterm 256-colour cube or grey ramp
-  kIndexed16,     // the nearest of the 16 standard colours
-  kLinuxConsole,  // the 16 colours, with the console's own palette set from the DAC
-};
 
 // The xterm 256-colour entry (16..255) nearest to a colour.
 int Nearest256(Rgb8 color);
@@ -49,22 +45,64 @@ class Renderer {
     std::uint32_t bg = 0;
     bool known = false;
   };
+  // The 16 text colours of a frame: as RGB, and as the values the mode
+  // writes in an SGR.
+  struct Colours {
+    std::array<Rgb8, 16> rgb{};
+    std::array<std::uint32_t, 16> value{};
+    std::uint32_t Fg(const Cell& cell) const { return value[cell.attr & 0x0F]; }
+    std::uint32_t Bg(const Cell& cell) const { return value[(cell.attr >> 4) & 0x07]; }
+  };
   static constexpr std::uint32_t kUnknownColor = 0xFFFFFFFF;
 
+  Colours ColoursOf(const Frame& frame) const;
+  // The steps of a frame, in the order they are written.
+  void AppendPalette(const std::array<Rgb8, 16>& colors, std::string& out);
+  void AppendCursorHiding(const Frame& frame, std::string& out);
+  // The changed cells, either in reading order or a colour at a time
+  // (fewer SGRs where colours alternate, more moves).
+  void AppendChangedCells(const Frame& frame, const Colours& colours, int row, std::string& out);
+  void AppendChangedCellsByColour(const Frame& frame, const Colours& colours, std::string& out);
+  // A whole frame in one of the two orders.
+  void AppendFrame(const Frame& frame, const Colours& colours, bool by_colour, std::string& out);
+  void AppendCursor(const Frame& frame, std::string& out);
+
+  // Whether the cell differs from what the terminal shows.
+  bool Changed(const Frame& frame, const Colours& colours, int index) const;
+  // Writes one run of cells from `column` on: every changed cell, and the
+  // unchanged ones between them where rewriting is cheaper than a move.
+  // Returns the column after the run.
+  int AppendRun(const Frame& frame, const Colours& colours, int row, int column, std::string& out);
+  // Reaches the cell along its row by rewriting the cells before it, where
+  // that is cheaper than a move and needs no SGR; false when it is not.
+  bool BridgeTo(const Frame& frame, const Colours& colours, int column, int row, std::string& out);
+  bool WorthBridging(const Frame& frame, const Colours& colours, int row, int column) const;
+  void AppendCell(const Cell& cell, const Colours& colours, int index, std::string& out);
   void AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::string& out);
   void AppendColor(bool background, std::uint32_t value, std::string& out) const;
   void MoveTo(int column, int row, std::string& out);
-  void AppendPalette(const std::array<Rgb8, 16>& colors, std::string& out);
+
+  // What the terminal shows once it has taken everything rendered so far.
+  struct Terminal {
+    std::array<Shown, kScreenColumns * kScreenRows> shown{};
+    std::uint32_t sgr_fg = kUnknownColor;
+    std::uint32_t sgr_bg = kUnknownColor;
+    int cursor_column = 0;  // 0: unknown
+    int cursor_row = 0;
+    std::optional<bool> cursor_visible;
+    bool cursor_shape_set = false;
+    std::array<std::optional<Rgb8>, 16> console_palette{};
+  };
 
   ColorMode mode_;
-  std::array<Shown, kScreenColumns * kScreenRows> shown_{};
-  std::uint32_t sgr_fg_ = kUnknownColor;
-  std::uint32_t sgr_bg_ = kUnknownColor;
-  int cursor_column_ = 0;  // 0: unknown
-  int cursor_row_ = 0;
-  std::optional<bool> cursor_visible_;
-  bool cursor_shape_set_ = false;
-  std::array<std::optional<Rgb8>, 16> console_palette_{};
+  Terminal t_;
+  // Pieces of the frame being rendered that the terminal could show apart:
+  // runs of cells and palette slots.
+  int pieces_ = 0;
+  std::string body_;
+  std::string by_colour_;
+  std::vector<int> changed_;
+  std::string move_scratch_[2];
 };
 
 }  // namespace korvane

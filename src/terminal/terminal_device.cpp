@@ -6,13 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
 
 #include "console/program_exit.h"
-#include "terminal/terminfo.h"
+#include "terminal/escapes.h"
+#include "terminal/size_notice.h"
 
 namespace korvane {
 
@@ -21,28 +22,18 @@ namespace {
 constexpr int kInputFd = 0;
 constexpr int kOutputFd = 1;
 
-// Cursor keys and keypad in application mode, so the keypad tells its keys
-// from the main ones.
-constexpr std::string_view kEnterModes = "\x1b[?1h\x1b=";
-constexpr std::string_view kLeaveModes = "\x1b[?1l\x1b>";
-constexpr std::string_view kKittyQuery = "\x1b[?u";
-constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
-// Disambiguate escape codes: Esc, Alt and Ctrl combinations and the keypad
-// arrive as CSI u.
-constexpr std::string_view kKittyPush = "\x1b[>1u";
-constexpr std::string_view kKittyPop = "\x1b[<u";
-constexpr std::string_view kLinuxPaletteReset = "\x1b]R";
 // How long the exit waits for an answer still owed to our query, so that it
 // does not reach the shell as typed text.
 constexpr TimeMs kLateReplyWaitMs = 100;
-
-bool Contains(const char* text, std::string_view part) {
-  return text != nullptr && std::string_view(text).find(part) != std::string_view::npos;
-}
-
-bool Equals(const char* text, std::string_view value) {
-  return text != nullptr && std::string_view(text) == value;
-}
+// How often a terminal that reports 0 x 0 is asked again.
+constexpr int kSizePollMs = 20;
+// How long the exit waits for the terminal to take the last frame: the
+// screen the program ends on must arrive, on any link that still moves.
+constexpr int kLastFrameWaitMs = 30000;
+// A frame that must arrive is queued behind the one on its way while the
+// buffer holds less than this; beyond it (a terminal that has stopped
+// reading) only the newest frame is kept.
+constexpr std::size_t kMaxQueuedBytes = 256 * 1024;
 
 std::string SizeText(int columns, int rows) {
   return std::to_string(columns) + " x " + std::to_string(rows);
@@ -57,51 +48,23 @@ bool RowBlank(const CellGrid& cells, int row) {
   return true;
 }
 
+// The size the terminal reports; a terminal that reports 0 x 0 is asked
+// again for a while, one that reports nothing (a serial line) is taken at
+// the program's own size.
+TerminalSize StartingSize() {
+  const auto query = [] {
+    return QueryTerminalSize(kOutputFd).value_or(
+        QueryTerminalSize(kInputFd).value_or(TerminalSize{kScreenColumns, kScreenRows}));
+  };
+  TerminalSize size = query();
+  for (TimeMs waited = 0; !size.Known() && waited < kRealSizeWaitMs; waited += kSizePollMs) {
+    poll(nullptr, 0, kSizePollMs);
+    size = query();
+  }
+  return size.Known() ? size : TerminalSize{kScreenColumns, kScreenRows};
+}
+
 }  // namespace
-
-TerminalEnvironment EnvironmentOfThisProcess() {
-  TerminalEnvironment env{std::getenv("TERM"),         std::getenv("COLORTERM"),
-                          std::getenv("TERM_PROGRAM"), std::getenv("XTERM_VERSION"),
-                          std::getenv("VTE_VERSION"),  std::getenv("KONSOLE_VERSION")};
-  env.terminfo_true_color = TerminfoHasTrueColor(env.term);
-  return env;
-}
-
-ColorMode ColorModeFor(const TerminalEnvironment& env) {
-  const char* term = env.term;
-  if (Equals(env.colorterm, "truecolor") || Equals(env.colorterm, "24bit")) {
-    return ColorMode::kTrueColor;
-  }
-  // Terminals known to take 24-bit colour whatever COLORTERM says.
-  static constexpr std::string_view kTrueColorTerms[] = {
-      "xterm-kitty", "alacritty", "foot", "wezterm", "xterm-ghostty", "contour", "iterm2", "rio"};
-  for (std::string_view known : kTrueColorTerms) {
-    if (term != nullptr && std::string_view(term).starts_with(known)) return ColorMode::kTrueColor;
-  }
-  if (Contains(term, "truecolor") || Contains(term, "24bit") || Contains(term, "-direct")) {
-    return ColorMode::kTrueColor;
-  }
-  static constexpr std::string_view kTrueColorPrograms[] = {"iTerm.app", "WezTerm", "vscode",
-                                                            "ghostty",   "Hyper",   "Tabby"};
-  for (std::string_view known : kTrueColorPrograms) {
-    if (Equals(env.term_program, known)) return ColorMode::kTrueColor;
-  }
-  if (env.terminfo_true_color) return ColorMode::kTrueColor;
-  if (Equals(term, "linux")) return ColorMode::kLinuxConsole;
-  const bool multiplexer = term != nullptr && (std::string_view(term).starts_with("screen") ||
-                                               std::string_view(term).starts_with("tmux"));
-  if (!multiplexer) {
-    // xterm takes 24-bit colour (showing the nearest of its palette unless
-    // told to show it directly), even with TERM=xterm; so do VTE from 0.36
-    // and Konsole.
-    if (env.xterm_version != nullptr || env.konsole_version != nullptr)
-      return ColorMode::kTrueColor;
-    if (env.vte_version != nullptr && std::atoi(env.vte_version) >= 3600)
-      return ColorMode::kTrueColor;
-  }
-  if (Contains(term, "256")) return ColorMode::kIndexed256;
-  return ColorMode::kIndexed16;
-}
 
 TerminalDevice::TerminalDevice()
     : mode_(ColorModeFor(EnvironmentOfThisProcess())),
@@ -110,9 +73,7 @@ TerminalDevice::TerminalDevice()
   if (!isatty(kInputFd) || !isatty(kOutputFd)) {
     throw StartupRefused{"korvane-appgen: standard input and output must be a terminal"};
   }
-  // A terminal that does not tell its size (a serial line) is taken at its word.
-  size_ = QueryTerminalSize(kOutputFd).value_or(
-      QueryTerminalSize(kInputFd).value_or(TerminalSize{kScreenColumns, kScreenRows}));
+  size_ = StartingSize();
   if (size_.columns < kScreenColumns || size_.rows < kScreenRows) {
     throw StartupRefused{"korvane-appgen: the terminal is " + SizeText(size_.columns, size_.rows) +
                          " characters; it needs at least " + SizeText(kScreenColumns, kScreenRows)};
@@ -122,18 +83,28 @@ TerminalDevice::TerminalDevice()
   } catch (const std::runtime_error& error) {
     throw StartupRefused{std::string("korvane-appgen: ") + error.what()};
   }
-  tty_->SetResumeBytes(kEnterModes);
-  leave_bytes_ = LeaveSequence();
-  tty_->SetLeaveBytes(leave_bytes_);
+  output_.emplace(kOutputFd);
 
-  std::string start(kEnterModes);
-  start += kKittyQuery;
-  start += kDeviceAttributesQuery;
+  // What the renderer may switch on in any frame, undone on every way out.
+  if (mode_ == ColorMode::kLinuxConsole) {
+    modes_.SwitchOn("", std::string(escape::kLinuxPaletteReset) + std::string(escape::kSgrReset) +
+                            std::string(escape::kCursorShow));
+  } else {
+    modes_.SwitchOn("", std::string(escape::kSgrReset) + std::string(escape::kCursorShow) +
+                            std::string(escape::kDefaultCursor));
+  }
+  SwitchOn(escape::kApplicationKeys, escape::kNormalKeys);
+
+  std::string start;
+  start += escape::kKittyKeyboardQuery;
+  start += escape::kDeviceAttributesQuery;
   // The shell's screen scrolls into the scrollback; ours starts blank.
-  start += "\x1b[0m";
+  start += escape::kSgrReset;
   start.append(static_cast<std::size_t>(size_.rows), '\n');
-  start += "\x1b[H\x1b[2J";
-  WriteAll(start);
+  start += escape::kHome;
+  start += escape::kClearScreen;
+  output_->Queue(start);
+  output_->Send();
 
   // Every terminal answers the attributes query; one that speaks the kitty
   // protocol answers its query first. No answer in time: legacy keys.
@@ -141,7 +112,7 @@ TerminalDevice::TerminalDevice()
   while (!attributes_answered_ && !input_closed_) {
     const TimeMs left = end - Now();
     if (left <= 0) break;
-    ReadInput(static_cast<int>(left));
+    Wait(static_cast<int>(left));
     HandleReplies();
   }
 }
@@ -149,105 +120,139 @@ TerminalDevice::TerminalDevice()
 TerminalDevice::~TerminalDevice() {
   const TimeMs end = Now() + kLateReplyWaitMs;
   while (!attributes_answered_ && !input_closed_ && Now() < end) {
-    ReadInput(static_cast<int>(end - Now()));
+    Wait(static_cast<int>(end - Now()));
     HandleReplies();
   }
-  leave_bytes_ = LeaveSequence();
-  tty_->SetLeaveBytes(leave_bytes_);
-  tty_->Leave();
+  // The screen the program ends on always arrives.
+  if (!newest_sent_ && !too_small_) SendNewest();
+  output_->Drain(kLastFrameWaitMs);
+  UpdateLeaveBytes();
+  if (!tty_->Leave()) {
+    std::fputs(
+        "korvane-appgen: the terminal did not take its modes back; 'stty sane' restores them\n",
+        stderr);
+  }
   // Keys typed after the last read were meant for us, not for the shell.
   tcflush(kInputFd, TCIFLUSH);
+  output_.reset();
   tty_.reset();
 }
 
-std::string TerminalDevice::LeaveSequence() const {
-  std::string out = "\x1b[?2026l";
-  if (kitty_pushed_) out += kKittyPop;
-  out += kLeaveModes;
-  if (mode_ == ColorMode::kLinuxConsole) {
-    out += kLinuxPaletteReset;
-    out += "\x1b[0m\x1b[?25h";
-  } else {
-    out += "\x1b[0m\x1b[?25h\x1b[0 q";
-  }
+void TerminalDevice::SwitchOn(std::string_view on, std::string_view off) {
+  modes_.SwitchOn(on, off);
+  output_->Queue(on);
+  output_->Send();
+  tty_->SetResumeBytes(modes_.Redo());
+  leave_row_ = 0;  // the leave bytes are due again
+  UpdateLeaveBytes();
+}
+
+int TerminalDevice::PromptRow() const {
   // The shell's prompt starts on a fresh line under the cursor's row; a blank
   // row at the cursor is fresh already, so nothing scrolls away.
-  int row = 1;
-  if (too_small_) {
-    row = 2;
-  } else if (have_frame_) {
-    row = frame_.cursor_row;
-    if (frame_.cursor_column != 1 || !RowBlank(frame_.cells, row)) ++row;
-  }
+  if (too_small_) return notice_rows_ + 1;
+  if (!have_frame_) return 1;
+  int row = newest_.cursor_row;
+  if (newest_.cursor_column != 1 || !RowBlank(newest_.cells, row)) ++row;
+  return row;
+}
+
+void TerminalDevice::UpdateLeaveBytes() {
+  const int row = PromptRow();
+  if (row == leave_row_) return;
+  leave_row_ = row;
+  // A frame cut short by a signal may have left the display held.
+  std::string leave(escape::kSyncEnd);
+  leave += modes_.Undo();
+  leave += escape::kCsi;
   if (row > size_.rows) {
-    out += "\x1b[" + std::to_string(size_.rows) + "H\r\n";
+    leave += std::to_string(size_.rows) + "H\r\n";
   } else {
-    out += "\x1b[" + std::to_string(row) + "H";
+    leave += std::to_string(row) + "H";
   }
-  return out;
+  tty_->SetLeaveBytes(leave);
 }
 
 void TerminalDevice::Present(const Frame& frame) {
-  std::memcpy(frame_.cells.data(), frame.cells.data(), sizeof frame_.cells);
-  std::memcpy(frame_.dac.data(), frame.dac.data(), sizeof frame_.dac);
-  frame_.palette = frame.attribute_palette;
-  frame_.cursor_column = frame.cursor_column;
-  frame_.cursor_row = frame.cursor_row;
-  frame_.cursor_visible = frame.cursor_visible;
-  have_frame_ = true;
-  if (Tty::TakeResized()) {
-    HandleResize();
-  } else {
-    Draw();
+  const bool same_picture =
+      std::memcmp(newest_.cells.data(), frame.cells.data(), sizeof newest_.cells) == 0;
+  // The newest frame has not gone out yet: queue it behind the one on its
+  // way unless it may give way to this one.
+  if (!newest_sent_ && have_frame_ && !MayGiveWay(newest_.step, frame.step, same_picture) &&
+      output_->Waiting() < kMaxQueuedBytes && !too_small_) {
+    SendNewest();
   }
-  std::string leave = LeaveSequence();
-  if (leave != leave_bytes_) {
-    leave_bytes_ = std::move(leave);
-    tty_->SetLeaveBytes(leave_bytes_);
+  if (!same_picture) {
+    std::memcpy(newest_.cells.data(), frame.cells.data(), sizeof newest_.cells);
+  }
+  std::memcpy(newest_.dac.data(), frame.dac.data(), sizeof newest_.dac);
+  newest_.palette = frame.attribute_palette;
+  newest_.cursor_column = frame.cursor_column;
+  newest_.cursor_row = frame.cursor_row;
+  newest_.cursor_visible = frame.cursor_visible;
+  newest_.step = frame.step;
+  newest_sent_ = false;
+  have_frame_ = true;
+  if (Tty::TakeResized()) HandleResize();
+  Pump();
+  UpdateLeaveBytes();
+}
+
+void TerminalDevice::Pump() {
+  output_->Send();
+  if (output_->Idle() && !newest_sent_ && !too_small_ && have_frame_) {
+    SendNewest();
+    output_->Send();
   }
 }
 
-void TerminalDevice::Draw() {
-  if (too_small_ || !have_frame_) return;
-  out_.clear();
-  renderer_.Render(Frame{frame_.cells, frame_.dac, frame_.palette, frame_.cursor_column,
-                         frame_.cursor_row, frame_.cursor_visible},
-                   out_);
-  WriteAll(out_);
+void TerminalDevice::SendNewest() {
+  frame_bytes_.clear();
+  renderer_.Render(Frame{newest_.cells, newest_.dac, newest_.palette, newest_.cursor_column,
+                         newest_.cursor_row, newest_.cursor_visible, newest_.step},
+                   frame_bytes_);
+  output_->Queue(frame_bytes_);
+  newest_sent_ = true;
 }
 
 void TerminalDevice::HandleResize() {
-  size_ = QueryTerminalSize(kOutputFd).value_or(size_);
+  if (const auto size = QueryTerminalSize(kOutputFd); size && size->Known()) size_ = *size;
   too_small_ = size_.columns < kScreenColumns || size_.rows < kScreenRows;
   renderer_.Invalidate();
   if (too_small_) {
     ShowTooSmallNotice();
   } else {
     // Terminals rewrap their lines on a resize: paint everything afresh.
-    out_ = "\x1b[0m\x1b[H\x1b[2J";
-    if (have_frame_) {
-      renderer_.Render(Frame{frame_.cells, frame_.dac, frame_.palette, frame_.cursor_column,
-                             frame_.cursor_row, frame_.cursor_visible},
-                       out_);
-    }
-    WriteAll(out_);
+    std::string clear(escape::kSgrReset);
+    clear += escape::kHome;
+    clear += escape::kClearScreen;
+    output_->Queue(clear);
+    if (have_frame_) newest_sent_ = false;
   }
-  leave_bytes_ = LeaveSequence();
-  tty_->SetLeaveBytes(leave_bytes_);
+  Pump();
+  leave_row_ = 0;
+  UpdateLeaveBytes();
 }
 
 void TerminalDevice::ShowTooSmallNotice() {
-  std::string notice = "Please make the terminal at least " +
-                       SizeText(kScreenColumns, kScreenRows) + " characters (now " +
-                       SizeText(size_.columns, size_.rows) + ").";
-  notice.resize(std::min(notice.size(), static_cast<std::size_t>(size_.columns)));
-  WriteAll("\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + notice);
+  const std::vector<std::string> rows = TooSmallNotice(size_);
+  std::string notice(escape::kSgrReset);
+  notice += escape::kCursorHide;
+  notice += escape::kHome;
+  notice += escape::kClearScreen;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) notice += "\r\n";
+    notice += rows[i];
+  }
+  notice_rows_ = static_cast<int>(rows.size());
+  output_->Queue(notice);
 }
 
 std::optional<KeyEvent> TerminalDevice::WaitForKey(std::optional<TimeMs> deadline) {
   for (;;) {
     if (Tty::TakeResized()) HandleResize();
     if (Tty::TakeInterrupt()) return KeyEvent{0, 0, true};
+    Pump();
     decoder_.Advance(Now());
     HandleReplies();
     if (auto key = decoder_.NextKey()) return key;
@@ -262,14 +267,17 @@ std::optional<KeyEvent> TerminalDevice::WaitForKey(std::optional<TimeMs> deadlin
       const TimeMs until_held = std::max<TimeMs>(0, *held - now);
       timeout = timeout < 0 ? until_held : std::min(timeout, until_held);
     }
-    ReadInput(static_cast<int>(timeout));
+    Wait(static_cast<int>(timeout));
   }
 }
 
-void TerminalDevice::ReadInput(int timeout_ms) {
-  pollfd fd{kInputFd, POLLIN, 0};
-  const int ready = poll(&fd, 1, timeout_ms);
+void TerminalDevice::Wait(int timeout_ms) {
+  pollfd fds[2] = {{kInputFd, POLLIN, 0}, {output_->Fd(), POLLOUT, 0}};
+  const nfds_t count = output_->Idle() ? 1 : 2;
+  const int ready = poll(fds, count, timeout_ms);
   if (ready <= 0) return;  // timeout, or a signal to look at
+  if (count == 2 && fds[1].revents != 0) Pump();
+  if (fds[0].revents == 0) return;
   char buffer[4096];
   const ssize_t n = read(kInputFd, buffer, sizeof buffer);
   if (n > 0) {
@@ -283,11 +291,8 @@ void TerminalDevice::HandleReplies() {
   while (const auto reply = decoder_.NextReply()) {
     if (reply->kind == TerminalReplyKind::kDeviceAttributes) attributes_answered_ = true;
     if (reply->kind == TerminalReplyKind::kKittyKeyboardFlags && !kitty_pushed_) {
-      WriteAll(kKittyPush);
       kitty_pushed_ = true;
-      tty_->SetResumeBytes(std::string(kEnterModes) + std::string(kKittyPush));
-      leave_bytes_ = LeaveSequence();
-      tty_->SetLeaveBytes(leave_bytes_);
+      SwitchOn(escape::kKittyKeyboardPush, escape::kKittyKeyboardPop);
     }
   }
 }
@@ -299,23 +304,8 @@ TimeMs TerminalDevice::Now() {
 }
 
 void TerminalDevice::Beep() {
-  WriteAll("\a");
-}
-
-void TerminalDevice::WriteAll(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(kOutputFd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Output left non-blocking by whoever started us: wait until it drains.
-      pollfd fd{kOutputFd, POLLOUT, 0};
-      poll(&fd, 1, 1000);
-      continue;
-    }
-    if (n <= 0) return;  // the terminal is gone; nothing to show it on
-    done += static_cast<std::size_t>(n);
-  }
+  output_->Queue("\a");
+  output_->Send();
 }
 
 }  // namespace korvane

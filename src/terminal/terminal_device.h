@@ -2,44 +2,45 @@
 // through the renderer at the terminal's colour depth in its top-left 80 x 25
 // cells, keys come in through the key decoder, and the terminal is left as
 // it was found (modes, cursor, colours) with the last screen still showing.
+//
+// The terminal never holds the program's clock back. Output is non-blocking
+// through a buffer of our own; while the terminal has not taken the last
+// frame, later frames are not queued behind it: the device keeps the newest
+// state and sends it, diffed against what the terminal was sent, once the
+// terminal can take it. A slow link sees fewer, larger steps of a fade that
+// keeps its time; the last frame of a fade and every frame that is not a
+// fade step always arrive.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "console/device.h"
+#include "terminal/colour_depth.h"
 #include "terminal/key_decoder.h"
 #include "terminal/renderer.h"
+#include "terminal/terminal_modes.h"
+#include "terminal/terminal_output.h"
 #include "terminal/tty.h"
 
 namespace korvane {
 
-// Thrown by the constructor when the program cannot run here; `message` is
-// the one line for stderr.
-struct StartupRefused {
-  std::string message;
-};
-
 // A terminal that does not answer our device-attributes query within this
 // long speaks no protocol beyond the legacy one.
 inline constexpr TimeMs kStartupReplyTimeoutMs = 300;
+// A terminal that reports 0 x 0 (one that does not know its size yet) is
+// given this long to report a real one.
+inline constexpr TimeMs kRealSizeWaitMs = 1000;
 
-// What the environment says of the terminal (unset: null).
-struct TerminalEnvironment {
-  const char* term = nullptr;
-  const char* colorterm = nullptr;
-  const char* term_program = nullptr;
-  // Set by the terminals themselves; they reach programs in tmux or screen
-  // too, which is why those are taken at their TERM.
-  const char* xterm_version = nullptr;
-  const char* vte_version = nullptr;
-  const char* konsole_version = nullptr;
-  bool terminfo_true_color = false;  // the entry for TERM has RGB or Tc
-};
-TerminalEnvironment EnvironmentOfThisProcess();
-
-// The colour depth the terminal's environment announces.
-ColorMode ColorModeFor(const TerminalEnvironment& environment);
+// Whether a frame the terminal has not been sent yet may give way to the
+// next one. A step of a fade gives way to a later frame of the same picture,
+// and a key wait's frame to the next key wait's (which shows it and more, so
+// an echo waits behind at most the frame on its way). Any other frame goes
+// out first: the last step before a new picture, and a screen at rest
+// before a fade starts.
+constexpr bool MayGiveWay(bool held_is_step, bool next_is_step, bool same_picture) {
+  return held_is_step ? same_picture : !next_is_step;
+}
 
 class TerminalDevice : public Device {
  public:
@@ -54,38 +55,39 @@ class TerminalDevice : public Device {
   void Beep() override;
 
  private:
-  struct StoredFrame {
-    CellGrid cells{};
-    DacTable dac{};
-    AttributePalette palette{};
-    int cursor_column = 1;
-    int cursor_row = 1;
-    bool cursor_visible = true;
-  };
-
-  // Reads what the terminal sent, waiting at most `timeout_ms` (-1: until
-  // something comes).
-  void ReadInput(int timeout_ms);
+  // Waits up to `timeout_ms` (-1: until something happens) for input or for
+  // the terminal to take more output, and deals with what came.
+  void Wait(int timeout_ms);
   void HandleReplies();
   void HandleResize();
-  void Draw();
+  // Hands the terminal what it can take now and, once it has taken
+  // everything, the newest frame.
+  void Pump();
+  // Renders the newest frame into the output.
+  void SendNewest();
   void ShowTooSmallNotice();
-  std::string LeaveSequence() const;
-  void WriteAll(std::string_view bytes);
+  void SwitchOn(std::string_view on, std::string_view off);
+  // The row the shell's prompt starts on after the program.
+  int PromptRow() const;
+  void UpdateLeaveBytes();
 
   ColorMode mode_;
   std::optional<Tty> tty_;
+  std::optional<TerminalOutput> output_;
   Renderer renderer_;
   KeyDecoder decoder_;
-  StoredFrame frame_;
+  TerminalModes modes_;
+  StoredFrame newest_;
+  bool newest_sent_ = true;
   bool have_frame_ = false;
   TerminalSize size_;
   bool too_small_ = false;
+  int notice_rows_ = 0;
   bool kitty_pushed_ = false;
   bool attributes_answered_ = false;
   bool input_closed_ = false;
-  std::string out_;
-  std::string leave_bytes_;
+  int leave_row_ = 0;  // the prompt row the leave bytes were built for
+  std::string frame_bytes_;
 };
 
 }  // namespace korvane

@@ -1,10 +1,13 @@
 #include "terminal/terminfo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace korvane {
 
@@ -45,6 +48,28 @@ class Reader {
   std::string_view bytes_;
   std::size_t at_ = 0;
 };
+
+// The bytes of the entry file at `path`, if it is a regular file. Opened
+// without waiting: a FIFO planted at the name would otherwise hold the
+// program before it starts.
+std::optional<std::string> ReadEntryFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> entry;
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    entry.emplace();
+    char buffer[4096];
+    while (entry->size() < kMaxEntryBytes) {
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      entry->append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  close(fd);
+  return entry;
+}
 
 }  // namespace
 
@@ -158,13 +183,9 @@ bool TerminfoHasTrueColor(const char* term) {
   if (term == nullptr) return false;
   for (const std::string& path : TerminfoCandidates(
            term, std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS"))) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) continue;
-    std::string entry;
-    entry.resize(kMaxEntryBytes);
-    file.read(entry.data(), static_cast<std::streamsize>(entry.size()));
-    entry.resize(static_cast<std::size_t>(file.gcount()));
-    return EntryHasTrueColor(entry);  // the first entry found is the one in force
+    const std::optional<std::string> entry = ReadEntryFile(path);
+    if (!entry) continue;
+    return EntryHasTrueColor(*entry);  // the first entry found is the one in force
   }
   return false;
 }

@@ -14,9 +14,10 @@ namespace korvane {
 namespace {
 
 // Signals that end the program: the terminal is given back, then the signal
-// does what it would have done.
+// does what it would have done. (SIGXFSZ is ignored from the start: a file
+// size limit fails the write instead.)
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
-                                  SIGFPE,  SIGILL, SIGABRT, SIGXCPU, SIGXFSZ};
+                                  SIGFPE,  SIGILL, SIGABRT, SIGXCPU};
 constexpr int kFlagSignals[] = {SIGWINCH, SIGINT, SIGTSTP, SIGCONT};
 
 struct EmergencyBytes {
@@ -49,16 +50,35 @@ void WriteRaw(const EmergencyBytes& out) {
   }
 }
 
-void LeaveTerminal() {
-  if (!g_active) return;
+// Sets the terminal's modes, again when a signal interrupts; false when the
+// terminal refuses them. Async-signal-safe.
+bool SetModes(int when, const termios& modes) {
+  while (tcsetattr(g_input_fd, when, &modes) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Raw mode again after a suspend, if the terminal takes it.
+void ResumeTerminal() {
+  if (g_active || !SetModes(TCSANOW, g_raw)) return;
+  g_active = 1;
+  WriteRaw(g_resume[g_resume_index.load()]);
+}
+
+// Gives the terminal back: false when its modes could not be restored.
+bool LeaveTerminal() {
+  if (!g_active) return true;
   g_active = 0;
   WriteRaw(g_leave[g_leave_index.load()]);
-  tcsetattr(g_input_fd, TCSANOW, &g_saved);
+  return SetModes(TCSANOW, g_saved);
 }
 
 void OnEndingSignal(int signal_number) {
   const int saved_errno = errno;
   LeaveTerminal();
+  // Keys typed ahead were meant for us, not for the shell.
+  tcflush(g_input_fd, TCIFLUSH);
   // Again with the default action, which now ends the program.
   signal(signal_number, SIG_DFL);
   raise(signal_number);
@@ -85,11 +105,7 @@ void OnFlagSignal(int signal_number) {
       raise(SIGTSTP);
       // Continued, or never stopped: the kernel drops SIGTSTP for a process
       // group no shell controls. Either way the terminal is ours again.
-      if (!g_active) {
-        tcsetattr(g_input_fd, TCSANOW, &g_raw);
-        g_active = 1;
-        WriteRaw(g_resume[g_resume_index.load()]);
-      }
+      ResumeTerminal();
       g_resized = 1;
       struct sigaction action {};
       action.sa_handler = OnFlagSignal;
@@ -100,11 +116,7 @@ void OnFlagSignal(int signal_number) {
       break;
     }
     case SIGCONT:
-      if (!g_active) {
-        tcsetattr(g_input_fd, TCSANOW, &g_raw);
-        g_active = 1;
-        WriteRaw(g_resume[g_resume_index.load()]);
-      }
+      ResumeTerminal();
       g_resized = 1;  // the screen may have changed meanwhile: paint it again
       break;
     default:
@@ -136,9 +148,7 @@ void SetBytes(EmergencyBytes (&buffers)[2], std::atomic<int>& index, std::string
 
 std::optional<TerminalSize> QueryTerminalSize(int fd) {
   winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-    return std::nullopt;
-  }
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0) return std::nullopt;
   return TerminalSize{size.ws_col, size.ws_row};
 }
 
@@ -163,7 +173,15 @@ Tty::Tty(int input_fd, int output_fd) {
 
   for (int s : kEndingSignals) Install(s, OnEndingSignal);
   for (int s : kFlagSignals) Install(s, OnFlagSignal);
-  tcsetattr(input_fd, TCSAFLUSH, &g_raw);
+  // tcsetattr succeeds when any of the changes took: read the modes back.
+  termios now{};
+  if (!SetModes(TCSAFLUSH, g_raw) || tcgetattr(input_fd, &now) != 0 ||
+      (now.c_lflag & (ECHO | ICANON | ISIG)) != 0) {
+    SetModes(TCSANOW, g_saved);
+    for (int s : kEndingSignals) sigaction(s, &g_previous[s], nullptr);
+    for (int s : kFlagSignals) sigaction(s, &g_previous[s], nullptr);
+    throw std::runtime_error("cannot switch the terminal to raw mode");
+  }
   g_active = 1;
 }
 
@@ -173,13 +191,14 @@ Tty::~Tty() {
   for (int s : kFlagSignals) sigaction(s, &g_previous[s], nullptr);
 }
 
-void Tty::Leave() {
+bool Tty::Leave() {
   // Blocked meanwhile so no handler writes the bytes a second time.
   sigset_t all, previous;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &previous);
-  LeaveTerminal();
+  const bool restored = LeaveTerminal();
   sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return restored;
 }
 
 void Tty::SetLeaveBytes(std::string_view bytes) {

@@ -14,9 +14,12 @@ namespace korvane {
 struct TerminalSize {
   int columns = 0;
   int rows = 0;
+  // A terminal that does not know its size yet reports 0 x 0.
+  bool Known() const { return columns > 0 && rows > 0; }
 };
 
-// The size of the terminal on `fd`; nothing when it does not say.
+// The size the terminal on `fd` reports (possibly 0 x 0); nothing when it
+// reports none (a serial line).
 std::optional<TerminalSize> QueryTerminalSize(int fd);
 
 class Tty {
@@ -38,8 +41,9 @@ class Tty {
   void SetResumeBytes(std::string_view bytes);
 
   // Gives the terminal back now: writes the leave bytes and restores the
-  // saved modes, once, whatever signal arrives meanwhile.
-  void Leave();
+  // saved modes, once, whatever signal arrives meanwhile. False when the
+  // terminal refused its modes back.
+  bool Leave();
 
   // Flags raised by signals, each read once.
   static bool TakeResized();    // SIGWINCH, or back from a suspend

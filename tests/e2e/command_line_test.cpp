@@ -18,16 +18,18 @@ struct OptionCase {
 
 TEST(CommandLine, PrintsUsageAndVersionWithoutATerminal) {
   const OptionCase cases[] = {
-      {"--help", 0, "Usage: korvane-appgen [--help | -h | --version]"},
-      {"-h", 0, "Usage: korvane-appgen [--help | -h | --version]"},
+      {"--help", 0, "Usage: korvane-appgen [--window | --help | -h | --version]"},
+      {"-h", 0, "Usage: korvane-appgen [--window | --help | -h | --version]"},
       {"--version", 0, "korvane-appgen " KORVANE_VERSION},
       {"--colour 16 --version", 0, "korvane-appgen " KORVANE_VERSION},
       {"--colour", 1, "korvane-appgen: standard input and output must be a terminal"},
   };
   for (const OptionCase& test : cases) {
-    // A session of its own, standard output a pipe: no terminal anywhere.
+    // A session of its own, standard output a pipe: no terminal anywhere,
+    // and no display for a window either.
     const CommandResult result =
-        Shell("setsid -w '" KORVANE_BINARY "' " + test.arguments + " </dev/null");
+        Shell("env -u DISPLAY -u WAYLAND_DISPLAY setsid -w '" KORVANE_BINARY "' " + test.arguments +
+              " </dev/null");
     SCOPED_TRACE("korvane-appgen " + test.arguments);
     EXPECT_EQ(ExitCode(result), test.exit_code) << result.output;
     EXPECT_EQ(result.output.substr(0, result.output.find('\n')), test.first_line);

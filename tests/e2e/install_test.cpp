@@ -68,6 +68,11 @@ TEST(Install, TheInstalledProgramRunsFromStartToFile) {
   EXPECT_TRUE(fs::exists(prefix.Path() / "share/doc/korvane-appgen/LICENSE"));
   EXPECT_TRUE(fs::exists(prefix.Path() / "share/doc/korvane-appgen/copyright"));
   EXPECT_TRUE(fs::exists(prefix.Path() / "share/doc/korvane-appgen/changelog.gz"));
+  EXPECT_TRUE(fs::exists(prefix.Path() / "share/icons/hicolor/64x64/apps/korvane-appgen.png"));
+  std::ifstream desktop_entry(prefix.Path() / "share/applications/korvane-appgen.desktop");
+  const std::string entry((std::istreambuf_iterator<char>(desktop_entry)), {});
+  EXPECT_NE(entry.find("\nExec=korvane-appgen --window\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nIcon=korvane-appgen\n"), std::string::npos) << entry;
 
   RunOptions options;
   options.binary = binary.string();
@@ -111,7 +116,7 @@ TEST(Install, TheInstalledReadmeLinksLeadToFiles) {
     EXPECT_TRUE(fs::exists(docs / target)) << target << " is not installed beside the README";
     if (target.ends_with(".png")) ++pictures;
   }
-  EXPECT_EQ(pictures, 5) << "the four screens and the title fading in";
+  EXPECT_EQ(pictures, 6) << "the four screens, the title fading in, and the window";
 }
 
 TEST(Install, TheManualPageRendersWithoutWarnings) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -104,6 +105,38 @@ TEST(ScreensInATerminal, EachScreenShowsAsDrawnOnceItHasFadedIn) {
   // The file writer's message goes below row 14.
   EXPECT_EQ(WaitForScreen(term, Drawn(DrawBoardsScreen), 14), "") << "drop-off";
   EXPECT_EQ(term.WaitForExitCode(120s), 0) << term.ScreenText();
+}
+
+// The change from the intro to the title through a terminal that takes
+// `bytes_per_second` (0: everything at once): the bytes it took for the
+// change, or nothing when a screen did not arrive exact.
+std::optional<std::size_t> IntroToTitle(std::size_t bytes_per_second) {
+  RunOptions options;
+  options.env = {"COLORTERM=truecolor"};
+  options.read_bytes_per_second = bytes_per_second;
+  PtyTerminal term(options);
+  const std::string intro = WaitForScreen(term, Drawn(DrawIntroScreen), 25);
+  EXPECT_EQ(intro, "") << "intro at " << bytes_per_second << " B/s";
+  const std::size_t before = term.Output().size();
+  term.PressKey(VTERM_KEY_ENTER);
+  const std::string title = WaitForScreen(term, Drawn(DrawTitleScreen), 25);
+  EXPECT_EQ(title, "") << "title at " << bytes_per_second << " B/s";
+  const std::size_t bytes = term.Output().size() - before;
+  // The menu notices Ctrl+Break when the next key makes it write.
+  term.TypeChar('c', VTERM_MOD_CTRL);
+  term.PressKey(VTERM_KEY_DOWN);
+  EXPECT_EQ(term.WaitForExitCode(60s), 255) << term.ScreenText();
+  if (!intro.empty() || !title.empty()) return std::nullopt;
+  return bytes;
+}
+
+// A terminal that takes 20 KB a second (a slow link) gets fewer, larger
+// steps of the two fades, never a queue of them, and the title exact.
+TEST(ScreensInATerminal, OneScreenChangeThroughASlowLinkArrivesExact) {
+  const auto slow = IntroToTitle(20'000);
+  const auto fast = IntroToTitle(0);
+  ASSERT_TRUE(slow && fast);
+  EXPECT_LT(*slow, *fast) << "the slow link skipped no step";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // resizing: the terminal is always given back as it was found.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -54,7 +56,16 @@ TEST_P(TerminalEndingSignal, GivesTheTerminalBackAndLeavesTheScreen) {
   PtyTerminal term({.columns = 100, .rows = 30});
   ASSERT_TRUE(term.WaitForText("smash enter to continue", 20s)) << Why(term);
   PtyTerminal::Sleep(500ms);
-  term.Signal(GetParam());
+  // Keys typed while the program cannot read them, then the signal: the
+  // keys were meant for the program and must not reach the shell.
+  term.Signal(SIGSTOP);
+  ASSERT_TRUE(WaitUntil([&] { return term.Stopped(); }, 5s));
+  term.SendBytes("typed ahead");
+  ASSERT_TRUE(WaitUntil([&] { return term.PendingInput() == 11; }, 5s));
+  // To the program's own thread, as a fault in it would come (the sound
+  // library's threads leave the fault signals unblocked).
+  syscall(SYS_tgkill, term.Pid(), term.Pid(), GetParam());
+  term.Signal(SIGCONT);
   const auto status = term.WaitForExit(10s);
   ASSERT_TRUE(status);
   EXPECT_EQ(status->signal, GetParam()) << "the signal still ends the program";
@@ -64,6 +75,7 @@ TEST_P(TerminalEndingSignal, GivesTheTerminalBackAndLeavesTheScreen) {
   EXPECT_TRUE(term.FindText("smash enter to continue")) << Why(term);
   EXPECT_NE(term.Output().find("\x1b[0m\x1b[?25h", term.Output().rfind("\x1b[?2026l")),
             std::string::npos);
+  EXPECT_EQ(term.PendingInput(), 0) << "typed bytes left for the shell";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalEndingSignal,
@@ -116,11 +128,31 @@ TEST(TerminalLifecycle, TooSmallShowsANoticeAndGrowingBackRepaints) {
   ASSERT_TRUE(term.WaitForText("smash enter to continue", 20s)) << Why(term);
   term.Resize(60, 20);
   ASSERT_TRUE(term.WaitForText("Please make the terminal at least 80 x 25", 10s)) << Why(term);
+  EXPECT_TRUE(term.WaitForText("60 x 20", 10s)) << "the current size, wrapped: " << Why(term);
   EXPECT_FALSE(term.FindText("smash enter"));
+  // Narrower still: the notice takes as many rows as it needs.
+  term.Resize(20, 10);
+  EXPECT_TRUE(term.WaitForText("20 x 10", 10s)) << Why(term);
+  EXPECT_TRUE(term.FindText("80 x 25")) << Why(term);
   term.Resize(80, 25);
   ASSERT_TRUE(term.WaitForText("smash enter to continue", 10s)) << Why(term);
   EXPECT_FALSE(term.FindText("Please make"));
   EXPECT_EQ(term.FindText("generator v0.34"), (std::pair{17, 19}));
+  term.TypeChar('c', VTERM_MOD_CTRL);
+  EXPECT_EQ(term.WaitForExitCode(20s), 255) << Why(term);
+  EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()));
+}
+
+// A terminal that reports 0 x 0 at first (one that has not learnt its size
+// yet) is given a moment to report a real one: the run then goes ahead at
+// that size, with no notice in between.
+TEST(TerminalLifecycle, ZeroByZeroAtStartWaitsForARealSize) {
+  PtyTerminal term({.columns = 0, .rows = 0});
+  PtyTerminal::Sleep(300ms);
+  term.Resize(80, 25);
+  ASSERT_TRUE(term.WaitForText("smash enter to continue", 20s)) << Why(term);
+  EXPECT_EQ(term.Output().find("Please make"), std::string::npos);
+  EXPECT_EQ(term.StandardError(), "");
   term.TypeChar('c', VTERM_MOD_CTRL);
   EXPECT_EQ(term.WaitForExitCode(20s), 255) << Why(term);
   EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()));

@@ -2,6 +2,7 @@
 // screen and in the tty, keys typed ahead during fades, the colour depth
 // chosen from the environment, and the kitty keyboard protocol.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 
@@ -49,7 +50,32 @@ TEST(TerminalRun, WholeRunWithKeysTypedAheadLeavesTheLastScreenAndTheTerminalAsF
     term.PressKey(VTERM_KEY_ENTER);
     term.WaitForText("Generating", 500ms);
   }
+  // Typing goes on to the very end, a key at a time, each typed while the
+  // program is stopped (so it has reached the terminal's queue before the
+  // program runs on) and while the terminal is still in the program's raw
+  // mode (once given back, keys are the shell's). The next key follows as
+  // soon as that one has been read. Once a key stays unread the program has
+  // stopped reading and is ending: it must not leave that key to the shell.
+  ASSERT_TRUE(term.WaitForText("Generating", 5s)) << Why(term);
+  int typed = 0;
+  for (bool read = true; read; ++typed) {
+    term.Signal(SIGSTOP);
+    if (!WaitUntil([&] { return term.Stopped() || !term.Running(); }, 5s)) break;
+    if (!term.Running() || (term.CurrentTermios().c_lflag & ICANON) != 0) {
+      term.Signal(SIGCONT);
+      break;
+    }
+    term.SendBytes("x");
+    ASSERT_TRUE(WaitUntil([&] { return term.PendingInput() > 0; }, 1s));
+    term.Signal(SIGCONT);
+    const auto given_up = std::chrono::steady_clock::now() + 500ms;
+    while (term.PendingInput() > 0 && term.Running() && std::chrono::steady_clock::now() < given_up)
+      std::this_thread::sleep_for(100us);
+    read = term.PendingInput() == 0;
+  }
   ASSERT_EQ(term.WaitForExitCode(60s), 0) << Why(term);
+  EXPECT_GT(typed, 10);
+  EXPECT_EQ(term.PendingInput(), 0) << "typed bytes left for the shell";
 
   EXPECT_EQ(term.FindText("Boards you can drop this off at"), (std::pair{27, 4})) << Why(term);
   const auto generating = term.FindText("Generating zq-kvapp.APP...");

@@ -3,12 +3,16 @@
 // file system in a mount namespace of its own, or limit its file size), and
 // reports the screen, the exit code and what is on disk. A namespace's mounts
 // end with its process, so no mount outlives a case, however it ends.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +27,7 @@
 #include "application_test_support.h"
 #include "console/console.h"
 #include "console/headless_device.h"
+#include "console/output_file.h"
 #include "console/program_exit.h"
 
 namespace korvane {
@@ -91,6 +96,48 @@ std::string LinkToTarget() {
 
 std::string DanglingLink() {
   return ::symlink("nowhere.txt", "ab-kvapp.app") == 0 ? std::string() : Errno("symlink");
+}
+
+std::string FifoNobodyReads() {
+  return ::mkfifo("ab-kvapp.app", 0644) == 0 ? std::string() : Errno("mkfifo");
+}
+
+// Someone reads the FIFO (the child itself, which keeps it open for the
+// run): whatever the program sent would wait in it.
+std::string FifoSomeoneReads() {
+  if (::mkfifo("ab-kvapp.app", 0644) != 0) return Errno("mkfifo");
+  return ::open("ab-kvapp.app", O_RDONLY | O_NONBLOCK) >= 0 ? std::string() : Errno("open");
+}
+
+std::string SocketAtTheName() {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "ab-kvapp.app");
+  if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, 1) != 0) {
+    return Errno("socket");
+  }
+  return {};
+}
+
+std::string DirectoryAtTheName() {
+  return ::mkdir("ab-kvapp.app", 0755) == 0 ? std::string() : Errno("mkdir");
+}
+
+// The null device under the file's name.
+std::string DeviceAtTheName() {
+  if (::mknod("ab-kvapp.app", S_IFCHR | 0666, makedev(1, 3)) != 0) {
+    return Errno("making a device node needs root (CAP_MKNOD); mknod");
+  }
+  return {};
+}
+
+// A second name for a file elsewhere: writing through it would change that file.
+std::string HardLinkAtTheName() {
+  ::mkdir("elsewhere", 0755);
+  WriteBytes("elsewhere/precious.txt", "precious");
+  return ::link("elsewhere/precious.txt", "ab-kvapp.app") == 0 ? std::string() : Errno("link");
 }
 
 std::string ReadOnlyFile() {
@@ -178,6 +225,20 @@ std::string DescribeDirectory(const std::filesystem::path& directory, const std:
       text += prefix + name + " -> " + std::filesystem::read_symlink(path).string() + "\n";
     } else if (std::filesystem::is_directory(status)) {
       text += prefix + name + "/\n" + DescribeDirectory(path, prefix + name + "/");
+    } else if (std::filesystem::is_fifo(status)) {
+      // What waits in it for its reader, read without waiting.
+      std::string waiting;
+      const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+      char buffer[4096];
+      for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        waiting.append(buffer, static_cast<std::size_t>(n));
+      }
+      if (fd >= 0) ::close(fd);
+      text += prefix + name + " (FIFO) = " + waiting + "\n";
+    } else if (std::filesystem::is_socket(status)) {
+      text += prefix + name + " (socket)\n";
+    } else if (std::filesystem::is_character_file(status)) {
+      text += prefix + name + " (character device)\n";
     } else {
       const std::string bytes = FileBytes(path).value_or("");
       text += prefix + name + " = " + (bytes.size() > 4096 ? "(large)" : bytes) + "\n";
@@ -248,6 +309,7 @@ Report RunFormInChild(const FailureCase& c) {
     ::close(pipe_fds[0]);
     Report report;
     try {
+      IgnoreFileSizeLimitSignal();  // as the program does at start-up
       report.skipped = c.stage();
       if (report.skipped.empty()) {
         HeadlessDevice device;
@@ -326,6 +388,13 @@ std::vector<FailureCase> Cases() {
        "ab-kvapp.app -> target.txt\ntarget.txt = precious\n"},
       {"DanglingSymbolicLinkAtTheName", DanglingLink, &ansi, "ab", 5, 0,
        "ab-kvapp.app -> nowhere.txt\n"},
+      {"FifoNobodyReads", FifoNobodyReads, &vga, "ab", 152, 0, "ab-kvapp.app (FIFO) = \n"},
+      {"FifoSomeoneReads", FifoSomeoneReads, &musician, "ab", 5, 0, "ab-kvapp.app (FIFO) = \n"},
+      {"SocketAtTheName", SocketAtTheName, &ansi, "ab", 152, 0, "ab-kvapp.app (socket)\n"},
+      {"DirectoryAtTheName", DirectoryAtTheName, &ascii, "ab", 5, 0, "ab-kvapp.app/\n"},
+      {"DeviceAtTheName", DeviceAtTheName, &vga, "ab", 5, 0, "ab-kvapp.app (character device)\n"},
+      {"HardLinkAtTheName", HardLinkAtTheName, &musician, "ab", 5, 0,
+       "ab-kvapp.app = precious\nelsewhere/\nelsewhere/precious.txt = precious\n"},
       {"ReadOnlyFile", ReadOnlyFile, &ascii, "ab", 5, 0, "ab-kvapp.app = earlier\n"},
       {"ReadOnlyDirectory", ReadOnlyDirectory, &vga, "ab", 5, 0, ""},
       {"FullFileSystem", FullTmpfs, &musician, "ab", 101, 1, "ab-kvapp.app = \nfiller = (large)\n"},

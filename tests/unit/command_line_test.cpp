@@ -25,6 +25,9 @@ TEST(CommandLine, TheFirstOptionDecidesAndOtherArgumentsAreIgnored) {
       {{"file", "--version"}, CommandLineRequest::kVersion},
       {{"--version", "--help"}, CommandLineRequest::kVersion},
       {{"-h", "--version"}, CommandLineRequest::kUsage},
+      {{"--window"}, CommandLineRequest::kRunInWindow},
+      {{"applicant", "--window", "--help"}, CommandLineRequest::kRunInWindow},
+      {{"--version", "--window"}, CommandLineRequest::kVersion},
   };
   for (const CommandLineCase& test : cases) {
     std::vector<const char*> argv = {"korvane-appgen"};

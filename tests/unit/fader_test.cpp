@@ -11,6 +11,11 @@
 namespace korvane {
 namespace {
 
+// A fade is 75 steps of 50 ms, 3.75 s: stated here as numbers of their own,
+// so that a fader built with another count fails.
+constexpr int kStepsPerFade = 75;
+constexpr TimeMs kFadeMs = 3750;
+
 class FaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,11 +66,11 @@ TEST_F(FaderTest, FadeOutReachesBlackOneUnitPerStepAndWritesEveryEntry) {
   device.KeepFrames(true);
   const TimeMs start = device.Now();
   FadeOut();
-  EXPECT_EQ(device.Now() - start, kFadeSteps * 50);
+  EXPECT_EQ(device.Now() - start, kFadeMs);
 
   for (std::uint8_t v : WorkingPalette) EXPECT_EQ(v, 0);
-  ASSERT_EQ(device.Frames().size(), static_cast<std::size_t>(kFadeSteps));
-  for (int step = 1; step <= kFadeSteps; ++step) {
+  ASSERT_EQ(device.Frames().size(), static_cast<std::size_t>(kStepsPerFade));
+  for (int step = 1; step <= kStepsPerFade; ++step) {
     const DacTable& shown = device.Frames()[step - 1].dac;
     for (int i = 0; i < 256; ++i) {
       const int saved = SavedPalette[i * 3];
@@ -74,7 +79,7 @@ TEST_F(FaderTest, FadeOutReachesBlackOneUnitPerStepAndWritesEveryEntry) {
   }
   // Index, then red, green, blue, entries 0..255, in every step.
   const auto& log = device.PortLog();
-  ASSERT_EQ(log.size(), static_cast<std::size_t>(kFadeSteps) * 256 * 4);
+  ASSERT_EQ(log.size(), static_cast<std::size_t>(kStepsPerFade) * 256 * 4);
   for (int i = 0; i < 256; ++i) {
     const std::size_t at = static_cast<std::size_t>(i) * 4;
     EXPECT_EQ(log[at], (PortAccess{kDacWriteIndexPort, static_cast<std::uint8_t>(i), true}));
@@ -110,9 +115,9 @@ TEST_F(FaderTest, FadeInRightAfterSaveChangesNothingButTakesAllItsSteps) {
   const TimeMs start = device.Now();
   FadeIn();
   EXPECT_EQ(DacAsTable(), before);
-  EXPECT_EQ(device.PresentCount() - frames_before, kFadeSteps);
-  EXPECT_EQ(device.Now() - start, kFadeSteps * 50);
-  EXPECT_EQ(device.PortLog().size(), static_cast<std::size_t>(kFadeSteps) * 256 * 4);
+  EXPECT_EQ(device.PresentCount() - frames_before, kStepsPerFade);
+  EXPECT_EQ(device.Now() - start, kFadeMs);
+  EXPECT_EQ(device.PortLog().size(), static_cast<std::size_t>(kStepsPerFade) * 256 * 4);
 }
 
 TEST_F(FaderTest, SecondFadeOutOnlyRewritesBlackAndStillWaits) {
@@ -120,7 +125,7 @@ TEST_F(FaderTest, SecondFadeOutOnlyRewritesBlackAndStillWaits) {
   FadeOut();
   const TimeMs start = device.Now();
   FadeOut();
-  EXPECT_EQ(device.Now() - start, kFadeSteps * 50);
+  EXPECT_EQ(device.Now() - start, kFadeMs);
   for (std::uint8_t v : DacAsTable()) EXPECT_EQ(v, 0);
 }
 
@@ -156,7 +161,7 @@ TEST_F(FaderTest, ScreenChangeDrawsWhileBlackAndEndsOnTheSavedPalette) {
   EXPECT_TRUE(black_while_drawing);
   EXPECT_EQ(device.RowText(1, 1, 3), "new");
   EXPECT_EQ(device.Dac(), start);
-  EXPECT_EQ(device.Now(), 2 * kFadeSteps * 50);
+  EXPECT_EQ(device.Now(), 2 * kFadeMs);
 }
 
 }  // namespace

@@ -267,8 +267,10 @@ TEST(KeyDecoder, RepliesToOurQueriesNeverBecomeKeys) {
 }
 
 TEST(KeyDecoder, SequencesSplitAcrossReadsDecodeWhole) {
-  const std::vector<std::string> sequences = {"\x1b[1;5A", "\x1bOx",      "\x1b[15~",
-                                              "\xc3\xa9",  "\x1b[57407u", "\x1b[?62;22c"};
+  const std::vector<std::string> sequences = {
+      "\x1b[1;5A",           "\x1bOx",           "\x1b[15~",          "\xc3\xa9",  "\x1b[57407u",
+      "\x1b[?62;22c",        "\x1b]2;title\x07", "\x1bP+q544e\x1b\\", "\x1b[M !!", "\x1b[<0;1;2M",
+      "\x1b[200~"};
   for (const std::string& bytes : sequences) {
     const auto whole = Decode(bytes);
     for (std::size_t split = 1; split < bytes.size(); ++split) {
@@ -307,13 +309,102 @@ TEST(KeyDecoder, LoneEscIsEscOnlyAfterTheTimeout) {
   EXPECT_EQ(slow.NextKey(), (KeyEvent{0x2D, 'x'}));
 }
 
-TEST(KeyDecoder, OverlongSequenceIsDroppedAndDecodingGoesOn) {
-  std::string bytes = "\x1b[";
-  bytes += std::string(KeyDecoder::kMaxSequenceBytes + 10, '1');
-  bytes += "~q";
-  const auto keys = Decode(bytes);
-  ASSERT_FALSE(keys.empty());
-  EXPECT_EQ(keys.back(), (KeyEvent{0x10, 'q'}));
+TEST(KeyDecoder, WhatItDoesNotKnowIsConsumedWhole) {
+  const std::string long_csi = "\x1b[" + std::string(3 * KeyDecoder::kMaxSequenceBytes, '1') + "~";
+  const std::vector<ByteCase> cases = {
+      {"OSC ended by BEL",
+       "a\x1b]l window title\x07"
+       "b",
+       {{0x1E, 'a'}, {0x30, 'b'}}},
+      {"OSC ended by ST", "\x1b]11;rgb:0000/0000/0000\x1b\\x", {{0x2D, 'x'}}},
+      {"OSC holding UTF-8", "\x1b]2;caf\xc3\xa9\x07x", {{0x2D, 'x'}}},
+      {"DCS", "\x1bP1$r0m\x1b\\x", {{0x2D, 'x'}}},
+      {"APC", "\x1b_Gi=1;OK\x1b\\x", {{0x2D, 'x'}}},
+      {"PM", "\x1b^private message\x1b\\x", {{0x2D, 'x'}}},
+      {"SOS", "\x1bXstart of string\x1b\\x", {{0x2D, 'x'}}},
+      {"a control byte ends a broken string and is its key", "\x1b]2;ti\x03", {{0, 0, true}}},
+      {"Enter after a broken string", "\x1b]2;ab\rx", {{0x1C, 0x0D}, {0x2D, 'x'}}},
+      {"a sequence after a broken string", "\x1b]2;ab\x1b[Ax", {{0x48, 0xE0}, {0x2D, 'x'}}},
+      {"CSI of any length", long_csi + "q", {{0x10, 'q'}}},
+      {"long CSI broken off by text",
+       long_csi.substr(0, long_csi.size() - 1) + "\x01q",
+       {{0x1E, 0x01}, {0x10, 'q'}}},
+      {"X10 mouse report", "\x1b[M !!x", {{0x2D, 'x'}}},
+      {"X10 mouse report far out", "\x1b[M\xff\xfe\xfdx", {{0x2D, 'x'}}},
+      {"SGR mouse press and release", "\x1b[<0;10;5Mx\x1b[<0;10;5m", {{0x2D, 'x'}}},
+      {"urxvt mouse report", "\x1b[32;10;5Mx", {{0x2D, 'x'}}},
+      {"a paste is typed text",
+       "\x1b[200~hi\r\x1b[201~x",
+       {{0x23, 'h'}, {0x17, 'i'}, {0x1C, 0x0D}, {0x2D, 'x'}}},
+      {"ESC in a paste opens nothing",
+       "\x1b[200~a\x1b]b\x1b[201~c",
+       {{0x1E, 'a'}, {0x1B, ']'}, {0x30, 'b'}, {0x2E, 'c'}}},
+      {"ESC in a paste is no Esc or Alt",
+       "\x1b[200~a\x1b"
+       "b\x1b[201~",
+       {{0x1E, 'a'}, {0x30, 'b'}}},
+      {"Alt+] alone", "\x1b]", {{0x1B, 0x00}}},
+      {"Alt+Shift+P alone", "\x1bP", {{0x19, 0x00}}},
+  };
+  for (const ByteCase& c : cases) {
+    EXPECT_EQ(Describe(Decode(c.bytes, c.options)), Describe(c.expected))
+        << c.name << ": " << Printable(c.bytes);
+  }
+}
+
+TEST(KeyDecoder, HoldsOneSequenceAtMostWhateverComes) {
+  struct Flood {
+    const char* name;
+    std::string opening;
+    char filler;
+    std::string closing;
+  };
+  const Flood floods[] = {
+      {"unterminated OSC", "\x1b]2;", 't', "\x07"},
+      {"endless CSI", "\x1b[", '1', "~"},
+      {"endless DCS", "\x1bP", 'q', "\x1b\\"},
+  };
+  for (const Flood& flood : floods) {
+    KeyDecoder decoder;
+    TimeMs now = 0;
+    decoder.Feed(flood.opening, now);
+    const std::string chunk(4096, flood.filler);
+    std::size_t most_held = 0;
+    for (int i = 0; i < 256; ++i) {  // 1 MiB
+      decoder.Feed(chunk, ++now);
+      most_held = std::max(most_held, decoder.HeldBytes());
+    }
+    decoder.Feed(flood.closing + "x", ++now);
+    EXPECT_LE(most_held, KeyDecoder::kMaxSequenceBytes + 2) << flood.name;
+    EXPECT_EQ(decoder.NextKey(), (KeyEvent{0x2D, 'x'})) << flood.name;
+    EXPECT_EQ(decoder.NextKey(), std::nullopt) << flood.name;
+  }
+}
+
+TEST(KeyDecoder, AStringThatNeverEndsIsGivenUpAfterTheTimeout) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b]2;no end", 0);
+  decoder.Feed("x", 100);  // still the string's, as far as anyone can tell
+  EXPECT_FALSE(decoder.HasKey());
+  EXPECT_EQ(decoder.State(), InputState::kString);
+  EXPECT_EQ(decoder.Deadline(), 100 + kOpenSequenceTimeoutMs);
+  decoder.Advance(100 + kOpenSequenceTimeoutMs - 1);
+  EXPECT_EQ(decoder.State(), InputState::kString);
+  decoder.Advance(100 + kOpenSequenceTimeoutMs);
+  EXPECT_EQ(decoder.State(), InputState::kKeys);
+  EXPECT_EQ(decoder.Deadline(), std::nullopt);
+  decoder.Feed("y", 100 + kOpenSequenceTimeoutMs);
+  EXPECT_EQ(decoder.NextKey(), (KeyEvent{0x15, 'y'}));
+
+  // So is a paste whose end marker never comes: ESC is the Esc key again.
+  KeyDecoder paste;
+  paste.Feed("\x1b[200~a", 0);
+  EXPECT_EQ(paste.State(), InputState::kPaste);
+  paste.Advance(kOpenSequenceTimeoutMs);
+  paste.Feed("\x1b", kOpenSequenceTimeoutMs);
+  paste.Advance(kOpenSequenceTimeoutMs + kLoneEscTimeoutMs);
+  EXPECT_EQ(paste.NextKey(), (KeyEvent{0x1E, 'a'}));
+  EXPECT_EQ(paste.NextKey(), (KeyEvent{0x01, 0x1B}));
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include "application_test_support.h"
 #include "console/console.h"
 #include "console/headless_device.h"
+#include "console/keyboard.h"
 #include "console/program_exit.h"
 #include "menu/position_menu.h"
-#include "palette/fader.h"
 #include "program/sequence.h"
 
 namespace korvane {
@@ -21,7 +21,7 @@ using testing_support::TypeAnswers;
 
 constexpr KeyEvent kEnter{0x1C, 13};
 constexpr KeyEvent kDown{80, 0xE0};
-constexpr TimeMs kFadeMs = kFadeSteps * kFadeStepDelayMs;
+constexpr TimeMs kFadeMs = 3750;  // 75 steps of 50 ms, stated apart from the fader
 
 class ProgramSequenceTest : public ::testing::Test {
  protected:
@@ -86,6 +86,23 @@ TEST_F(ProgramSequenceTest, AKeyTypedDuringTheIntroFadeInEndsTheWaitWhenTheFadeI
   EXPECT_EQ(Position, 1) << "the Enter typed ahead chose ANSI as soon as the menu started";
   // Intro: two fades; title: two; form: two; the key cost no extra time.
   EXPECT_EQ(device.Now(), 6 * kFadeMs);
+}
+
+TEST_F(ProgramSequenceTest, CtrlBreakAfterAFullTypeAheadQueueStillEndsTheRun) {
+  // Typed during the intro's fade-in: more keys than the queue holds, then
+  // Ctrl+Break, which must not be dropped with the keys that do not fit.
+  for (std::size_t i = 0; i < Keyboard::kCapacity + 44; ++i)
+    device.Type({0x1E, 'a'}, kFadeMs + 100);
+  device.TypeBreak(kFadeMs + 200);
+  try {
+    RunProgramSequence();
+    FAIL() << "the run did not end";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.exit_code, 255);
+  } catch (const ScriptExhausted&) {
+    FAIL() << "the break was lost: the run went on";
+  }
+  EXPECT_EQ(device.RowText(18, 17, 27), "application") << "ended at the intro's key wait";
 }
 
 TEST_F(ProgramSequenceTest, CtrlBreakInTheMenuEndsTheRunAtTheFormsFirstWrite) {

@@ -214,7 +214,12 @@ TEST(Renderer, OneChangedCellCostsAMoveAndItsGlyph) {
   for (Cell& cell : picture.cells) cell = Cell{' ', 0x07};
   Render(renderer, picture);
   picture.At(40, 12) = Cell{'A', 0x07};
-  EXPECT_EQ(Render(renderer, picture), "\x1b[?2026h\x1b[12;40H\x1b[38;2;170;170;170mA\x1b[?2026l");
+  // One run shows at once: it needs no synchronized output around it.
+  EXPECT_EQ(Render(renderer, picture), "\x1b[12;40H\x1b[38;2;170;170;170mA");
+  // Two runs are held together.
+  picture.At(40, 12) = Cell{'B', 0x07};
+  picture.At(1, 20) = Cell{'C', 0x07};
+  EXPECT_EQ(Render(renderer, picture), "\x1b[?2026h\x1b[DB\x1b[20HC\x1b[?2026l");
 }
 
 TEST(Renderer, EachFadeStepRedrawsExactlyTheDac) {
@@ -297,7 +302,7 @@ TEST(Renderer, LinuxConsoleCarriesTheDacInItsPalette) {
   EXPECT_NE(first.find("\x1b]Pfffffff"), std::string::npos);
   // Changing the colour of text colour 1 rewrites that slot only, no cells.
   picture.dac[1] = DacColor{0, 0, 21};
-  EXPECT_EQ(Render(renderer, picture), "\x1b[?2026h\x1b]P4000055\x1b[?2026l");
+  EXPECT_EQ(Render(renderer, picture), "\x1b]P4000055");
 }
 
 TEST(Renderer, InvalidateRepaintsEverything) {

@@ -1,6 +1,7 @@
 // Reading 24-bit colour support from compiled terminfo entries, made here by
 // the system's terminfo compiler.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +62,21 @@ TEST_F(TerminfoEntries, RgbOrTcMeansTrueColour) {
     }
   }
   EXPECT_FALSE(EntryHasTrueColor("not a terminfo entry at all"));
+}
+
+TEST_F(TerminfoEntries, OnlyARegularFileIsReadAsAnEntry) {
+  // A FIFO at the first place looked in must not hold the program: it is
+  // passed over like a missing file, and the entry further down counts.
+  const std::string entry = Compile("kv-fifo", "am, cols#80, RGB,");
+  ASSERT_FALSE(entry.empty());
+  const std::string fifo_dir = dir_ + "/first";
+  std::filesystem::create_directories(fifo_dir + "/k");
+  ASSERT_EQ(mkfifo((fifo_dir + "/k/kv-fifo").c_str(), 0644), 0);
+  setenv("TERMINFO", fifo_dir.c_str(), 1);
+  setenv("TERMINFO_DIRS", dir_.c_str(), 1);
+  EXPECT_TRUE(TerminfoHasTrueColor("kv-fifo")) << "the FIFO was passed over";
+  unsetenv("TERMINFO");
+  unsetenv("TERMINFO_DIRS");
 }
 
 TEST(Terminfo, CandidatesFollowTheSearchOrderAndStayInTheirDirectories) {

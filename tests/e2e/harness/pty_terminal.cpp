@@ -9,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "console/cp437.h"
@@ -60,19 +63,6 @@ std::vector<std::string> BuildEnvironment(const RunOptions& options) {
   return env;
 }
 
-// How many bytes at the end of `bytes` begin a UTF-8 character that is not
-// complete yet.
-std::size_t IncompleteUtf8Tail(std::string_view bytes) {
-  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
-    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
-    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-    if ((byte & 0xC0) != 0xC0) return 0;  // plain ASCII: nothing is open
-    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-    return length > back ? back : 0;
-  }
-  return 0;
-}
-
 Rgb ToRgb(const VTermScreen* screen, VTermColor color) {
   vterm_screen_convert_color_to_rgb(screen, &color);
   return Rgb{color.rgb.red, color.rgb.green, color.rgb.blue};
@@ -105,7 +95,8 @@ PtyTerminal::PtyTerminal(RunOptions options) : options_(std::move(options)) {
   int stderr_pipe[2];
   if (pipe2(stderr_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
 
-  vterm_ = vterm_new(options_.rows, options_.columns);
+  // A terminal that reports 0 x 0 still has a screen of some size.
+  vterm_ = vterm_new(std::max(options_.rows, 1), std::max(options_.columns, 1));
   vterm_set_utf8(vterm_, 1);
   vterm_output_set_callback(vterm_, &PtyTerminal::OnOutput, this);
   screen_ = vterm_obtain_screen(vterm_);
@@ -176,16 +167,29 @@ PtyTerminal::~PtyTerminal() {
 
 void PtyTerminal::ReaderLoop() {
   char buffer[65536];
+  // A slow link: reads of a fiftieth of a second's worth, no more bytes by
+  // any moment than the rate allows.
+  const std::size_t rate = options_.read_bytes_per_second;
+  const std::size_t read_size = rate == 0 ? sizeof buffer : std::max<std::size_t>(1, rate / 50);
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t taken = 0;
   for (;;) {
     {
       std::lock_guard lock(mutex_);
       if (stop_reader_) return;
     }
+    if (rate != 0) {
+      const auto due = start + std::chrono::microseconds(taken * 1000000 / rate);
+      if (due > std::chrono::steady_clock::now()) std::this_thread::sleep_until(due);
+    }
     pollfd fds[2] = {{master_fd_, POLLIN, 0}, {stderr_fd_, POLLIN, 0}};
     if (poll(fds, 2, 10) <= 0) continue;
     if (fds[0].revents & POLLIN) {
-      const ssize_t n = read(master_fd_, buffer, sizeof buffer);
-      if (n > 0) Feed(buffer, static_cast<std::size_t>(n));
+      const ssize_t n = read(master_fd_, buffer, std::min(read_size, sizeof buffer));
+      if (n > 0) {
+        taken += static_cast<std::size_t>(n);
+        Feed(buffer, static_cast<std::size_t>(n));
+      }
     }
     if (fds[1].revents & (POLLIN | POLLHUP)) {
       const ssize_t n = read(stderr_fd_, buffer, sizeof buffer);
@@ -204,11 +208,7 @@ void PtyTerminal::ReaderLoop() {
 void PtyTerminal::Feed(const char* bytes, std::size_t length) {
   std::lock_guard lock(mutex_);
   output_.append(bytes, length);
-  std::string data = std::move(unfed_);
-  data.append(bytes, length);
-  const std::size_t held = IncompleteUtf8Tail(data);
-  unfed_ = data.substr(data.size() - held);
-  std::string_view rest(data.data(), data.size() - held);
+  std::string_view rest(bytes, length);
   // Queries are looked for within one read: the program writes each in one piece.
   static constexpr std::string_view kKittyQuery = "\x1b[?u";
   static constexpr std::string_view kAttributesQuery = "\x1b[c";
@@ -229,8 +229,35 @@ void PtyTerminal::Feed(const char* bytes, std::size_t length) {
   FeedEmulator(rest);
 }
 
+namespace {
+
+// Where a character begins in `bytes` whose last bytes are still to come;
+// the size of `bytes` when it ends on a whole character.
+std::size_t IncompleteUtf8Tail(std::string_view bytes) {
+  std::size_t at = bytes.size();
+  for (int back = 0; back < 3 && at > 0; ++back) {
+    const auto b = static_cast<unsigned char>(bytes[at - 1]);
+    if ((b & 0xC0) != 0x80) break;  // not a continuation byte
+    --at;
+  }
+  if (at == 0) return bytes.size();
+  const auto lead = static_cast<unsigned char>(bytes[at - 1]);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return bytes.size() - (at - 1) < length ? at - 1 : bytes.size();
+}
+
+}  // namespace
+
 void PtyTerminal::FeedEmulator(std::string_view bytes) {
-  vterm_input_write(vterm_, bytes.data(), bytes.size());
+  // libvterm (0.1) turns a character split between two writes into two
+  // replacement characters when text comes before it in the first write,
+  // shifting the rest of the row: it only ever gets whole characters. A
+  // read ends wherever the pty's buffer did, often inside a glyph.
+  std::string whole = std::move(utf8_held_);
+  whole += bytes;
+  const std::size_t end = IncompleteUtf8Tail(whole);
+  utf8_held_ = whole.substr(end);
+  vterm_input_write(vterm_, whole.data(), end);
   vterm_screen_flush_damage(screen_);
 }
 
@@ -414,6 +441,14 @@ bool PtyTerminal::Running() const {
   return info.si_pid == 0;
 }
 
+bool PtyTerminal::Stopped() const {
+  // The state letter follows the command name, which is in parentheses.
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = text.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'T';
+}
+
 void PtyTerminal::DrainOutput() {
   // Everything the program wrote is in the pty by now; wait until the reader
   // has taken it and the stderr pipe is closed.
@@ -460,6 +495,12 @@ termios PtyTerminal::CurrentTermios() const {
   termios now{};
   tcgetattr(slave_fd_, &now);
   return now;
+}
+
+int PtyTerminal::PendingInput() const {
+  int count = 0;
+  if (ioctl(slave_fd_, TIOCINQ, &count) != 0) return -1;
+  return count;
 }
 
 bool SameTtyModes(const termios& a, const termios& b) {

@@ -51,6 +51,9 @@ struct RunOptions {
   bool answer_queries = true;
   // Also answer the kitty keyboard query (CSI ? u), as kitty, foot or WezTerm do.
   bool answer_kitty_keyboard_query = false;
+  // The terminal takes at most this many bytes a second (0: as fast as they
+  // come), in reads of a fiftieth of a second's worth, as over a slow link.
+  std::size_t read_bytes_per_second = 0;
 };
 
 struct Rgb {
@@ -118,11 +121,16 @@ class PtyTerminal {
   // Shorthand: the exit code, or -1 after a signal or timeout.
   int WaitForExitCode(Milliseconds timeout);
   bool Running() const;
+  // True once a stop (SIGSTOP) has taken effect on the program.
+  bool Stopped() const;
 
   // The tty modes when the program started and now (read from the
   // terminal's own side, valid after the exit as well).
   const termios& TermiosAtStart() const { return termios_at_start_; }
   termios CurrentTermios() const;
+  // Bytes typed that nobody has read from the terminal yet; after the exit,
+  // what the shell would get.
+  int PendingInput() const;
 
   const std::string& WorkingDirectory() const { return working_directory_; }
   pid_t Pid() const { return pid_; }  // the program's process, for /proc readings
@@ -156,10 +164,7 @@ class PtyTerminal {
   int scrolled_off_ = 0;
   int bells_ = 0;
   std::string output_;
-  // The first bytes of a UTF-8 character whose rest has not been read yet:
-  // the emulator would take a character split between two of its inputs for
-  // two bad ones, and every cell after it on the row would be off by one.
-  std::string unfed_;
+  std::string utf8_held_;  // the start of a character whose rest has not come yet
   std::string stderr_;
   bool stop_reader_ = false;
   std::thread reader_;

@@ -1,0 +1,189 @@
+// A whole run through a slow link: the real program in a pseudo-terminal
+// whose reader takes 1 MB, 200 KB or 50 KB a second, against one that takes
+// everything at once. For each: the wall time of every fade as the terminal
+// sees it, the bytes sent, and whether the final screen is exactly the one
+// the fast terminal ends on.
+//
+// A fade is timed between the moments the terminal starts to show it and
+// starts to show what follows: a fade-out from the first dimmed colour to
+// the first glyph of the next picture, a fade-in from there until the screen
+// moves on (the next fade-out, the form's cursor, the file writer's message).
+// Keys are typed ahead, so every fade-in is followed at once by something
+// the terminal shows.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness/pty_terminal.h"
+
+namespace korvane::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the sampler reads off the terminal's screen.
+struct Sample {
+  Clock::time_point at;
+  int brightest = 0;       // the highest colour component shown anywhere
+  std::size_t glyphs = 0;  // a hash of every cell's character
+  CursorState cursor;
+};
+
+bool SameCursor(const CursorState& a, const CursorState& b) {
+  return a.visible == b.visible && (!a.visible || (a.column == b.column && a.row == b.row));
+}
+
+Sample Read(const PtyTerminal& term) {
+  Sample sample{Clock::now()};
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const ScreenCell cell = term.CellAt(column, row);
+      sample.glyphs = sample.glyphs * 1000003 + cell.codepoint;
+      int top = std::max({cell.bg.r, cell.bg.g, cell.bg.b});
+      if (cell.codepoint != U' ') top = std::max({top, +cell.fg.r, +cell.fg.g, +cell.fg.b});
+      sample.brightest = std::max(sample.brightest, top);
+    }
+  }
+  sample.cursor = term.Cursor();
+  return sample;
+}
+
+// The fades in a run's samples, in seconds, in the order they were shown.
+std::vector<double> Fades(const std::vector<Sample>& samples) {
+  enum class State { kRest, kFadingOut, kFadingIn } state = State::kRest;
+  std::vector<double> fades;
+  Clock::time_point started{}, last_change{};
+  const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  for (std::size_t i = 1; i < samples.size(); ++i) {
+    const Sample& before = samples[i - 1];
+    const Sample& now = samples[i];
+    const bool dimmer = now.brightest < before.brightest;
+    const bool new_glyphs = now.glyphs != before.glyphs;
+    const bool moved = new_glyphs || !SameCursor(now.cursor, before.cursor);
+    switch (state) {
+      case State::kRest:
+        if (dimmer) {
+          state = State::kFadingOut;
+          started = now.at;
+        } else if (new_glyphs && before.brightest == 0) {
+          // The first picture, on a screen that was blank: its fade-out showed nothing.
+          state = State::kFadingIn;
+          started = last_change = now.at;
+        }
+        break;
+      case State::kFadingOut:
+        if (new_glyphs) {
+          fades.push_back(seconds(now.at - started));
+          state = State::kFadingIn;
+          started = last_change = now.at;
+        }
+        break;
+      case State::kFadingIn:
+        // Over once the colours have stood still for a while (a fade ends
+        // with twelve steps that change nothing) and the screen moves on.
+        if (now.brightest != before.brightest && !dimmer) {
+          last_change = now.at;
+        } else if (now.at - last_change > 300ms && (dimmer || moved)) {
+          fades.push_back(seconds(now.at - started));
+          state = dimmer ? State::kFadingOut : State::kRest;
+          started = now.at;
+        }
+        break;
+    }
+  }
+  return fades;
+}
+
+struct Run {
+  std::vector<double> fades;
+  std::size_t bytes = 0;
+  std::vector<ScreenCell> final_screen;
+  double seconds = 0;
+  bool finished = false;
+};
+
+Run WholeRun(std::size_t bytes_per_second) {
+  RunOptions options;
+  options.env = {"COLORTERM=truecolor"};
+  options.read_bytes_per_second = bytes_per_second;
+  const auto start = Clock::now();
+  PtyTerminal term(options);
+  std::vector<Sample> samples;
+  std::atomic<bool> stop{false};
+  std::thread sampler([&] {
+    while (!stop) {
+      samples.push_back(Read(term));
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  Run run;
+  run.finished = term.WaitForText("smash enter", 60s);
+  term.PressKey(VTERM_KEY_ENTER);
+  run.finished = run.finished && term.WaitForText("applying for", 60s);
+  term.PressKey(VTERM_KEY_ENTER);  // ANSI, highlighted from the start
+  run.finished = run.finished && term.WaitForText("alias", 60s);
+  for (int answer = 0; answer < 12; ++answer) term.TypeText("kv\r");
+  run.finished = run.finished && term.WaitForExitCode(120s) == 0;
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  stop = true;
+  sampler.join();
+  run.fades = Fades(samples);
+  run.bytes = term.Output().size();
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column)
+      run.final_screen.push_back(term.CellAt(column, row));
+  return run;
+}
+
+bool SameScreen(const std::vector<ScreenCell>& a, const std::vector<ScreenCell>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].codepoint != b[i].codepoint || !(a[i].bg == b[i].bg)) return false;
+    if (a[i].codepoint != U' ' && !(a[i].fg == b[i].fg)) return false;
+  }
+  return true;
+}
+
+const Run& FastRun() {
+  static const Run run = WholeRun(0);
+  return run;
+}
+
+void BM_SlowLink(benchmark::State& state) {
+  const auto rate = static_cast<std::size_t>(state.range(0));
+  Run run;
+  for (auto _ : state) {
+    run = WholeRun(rate);
+    state.SetIterationTime(run.seconds);
+  }
+  const char* names[] = {"intro_in", "intro_out", "title_in",  "title_out",
+                         "form_in",  "form_out",  "dropoff_in"};
+  for (std::size_t i = 0; i < run.fades.size(); ++i) {
+    state.counters[i < 7 ? names[i] : "extra_fade"] = run.fades[i];
+  }
+  state.counters["fades"] = static_cast<double>(run.fades.size());
+  state.counters["bytes"] = static_cast<double>(run.bytes);
+  state.counters["exact"] = run.finished && SameScreen(run.final_screen, FastRun().final_screen);
+  state.SetLabel(rate == 0 ? "fast terminal" : std::to_string(rate / 1000) + " KB/s");
+}
+
+BENCHMARK(BM_SlowLink)
+    ->ArgName("bytes_per_second")
+    ->Arg(0)
+    ->Arg(1'000'000)
+    ->Arg(200'000)
+    ->Arg(50'000)
+    ->Arg(20'000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace korvane::e2e
+
+BENCHMARK_MAIN();

@@ -1,0 +1,86 @@
+// The PC keyboard as the extended keyboard read reports it on a US layout:
+// the key word (scan code, character code) of every key the program can be
+// given, alone and with Shift, Ctrl or Alt. Each host turns what it receives
+// (terminal sequences, window system scan codes) into these keys.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "console/device.h"
+
+namespace korvane {
+
+// The keys that are not text.
+enum class PcKey : std::uint8_t {
+  kEsc,
+  kEnter,
+  kTab,
+  kBackspace,
+  kUp,
+  kDown,
+  kRight,
+  kLeft,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kInsert,
+  kDelete,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  // The keypad with NumLock on (digits, point) and its operator keys.
+  kKp0,
+  kKp1,
+  kKp2,
+  kKp3,
+  kKp4,
+  kKp5,
+  kKp6,
+  kKp7,
+  kKp8,
+  kKp9,
+  kKpPoint,
+  kKpEnter,
+  kKpSlash,
+  kKpStar,
+  kKpMinus,
+  kKpPlus,
+  // The keypad with NumLock off, where the terminal tells it from the grey keys.
+  kKpHome,
+  kKpUp,
+  kKpPageUp,
+  kKpLeft,
+  kKpBegin,
+  kKpRight,
+  kKpEnd,
+  kKpDown,
+  kKpPageDown,
+  kKpInsert,
+  kKpDelete,
+};
+
+struct KeyModifiers {
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;
+};
+
+// The key word of a key; Alt counts before Ctrl, Ctrl before Shift.
+KeyEvent PcKeyEvent(PcKey key, KeyModifiers mods);
+// A character key: ASCII with its US scan code and the Ctrl and Alt forms
+// (Ctrl+C is Ctrl+Break), others as their CP437 code with scan code 0.
+// Nothing for a character CP437 lacks or a control character.
+std::optional<KeyEvent> PcCharacterKeyEvent(char32_t c, KeyModifiers mods);
+
+}  // namespace korvane

@@ -1,0 +1,45 @@
+// Every escape sequence the program sends to the terminal, named once. The
+// renderer and the terminal device both write from this table; numbers that
+// vary (colours, positions) are added by the code that writes them.
+#pragma once
+
+#include <string_view>
+
+namespace korvane::escape {
+
+// Control sequence introducer: the prefix of SGR, cursor moves and modes.
+inline constexpr std::string_view kCsi = "\x1b[";
+
+// Frames.
+inline constexpr std::string_view kSyncBegin = "\x1b[?2026h";  // hold the display until kSyncEnd
+inline constexpr std::string_view kSyncEnd = "\x1b[?2026l";
+inline constexpr std::string_view kSgrReset = "\x1b[0m";
+inline constexpr std::string_view kHome = "\x1b[H";
+inline constexpr std::string_view kClearScreen = "\x1b[2J";
+
+// Cursor.
+inline constexpr std::string_view kCursorShow = "\x1b[?25h";
+inline constexpr std::string_view kCursorHide = "\x1b[?25l";
+inline constexpr std::string_view kUnderlineCursor = "\x1b[3 q";  // blinking underline, as the PC's
+inline constexpr std::string_view kDefaultCursor = "\x1b[0 q";    // the user's own cursor shape
+
+// Keyboard modes: cursor keys and keypad in application mode, so the keypad
+// tells its keys from the main ones.
+inline constexpr std::string_view kApplicationKeys = "\x1b[?1h\x1b=";
+inline constexpr std::string_view kNormalKeys = "\x1b[?1l\x1b>";
+// The kitty keyboard protocol's query, and its "disambiguate escape codes"
+// level: Esc, Alt and Ctrl combinations and the keypad arrive as CSI u.
+inline constexpr std::string_view kKittyKeyboardQuery = "\x1b[?u";
+inline constexpr std::string_view kKittyKeyboardPush = "\x1b[>1u";
+inline constexpr std::string_view kKittyKeyboardPop = "\x1b[<u";
+
+// Primary device attributes: every terminal answers it.
+inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+
+// The Linux console's own 16-entry palette: kLinuxPaletteSet, then the slot
+// as one hex digit and the colour as six; kLinuxPaletteReset restores the
+// console's default palette.
+inline constexpr std::string_view kLinuxPaletteSet = "\x1b]P";
+inline constexpr std::string_view kLinuxPaletteReset = "\x1b]R";
+
+}  // namespace korvane::escape

@@ -1,0 +1,89 @@
+// A desktop window as the console's display and keyboard: the VGA's 80 x 25
+// text mode pixel for pixel (720 x 400, scaled by whole multiples and
+// letter-boxed in black), its blinking underline cursor, and the keys of the
+// PC keyboard. It draws only when the picture changed or the cursor blinks,
+// and sleeps in SDL's event wait between. Closing the window is Ctrl+Break.
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+
+#include "console/device.h"
+#include "window/text_mode_raster.h"
+#include "window/window_keys.h"
+
+namespace korvane {
+
+// The adapter's blink clocks run from its 70 Hz vertical frames: the cursor
+// toggles every 8 frames, blinking text every 16.
+inline constexpr int kVerticalFramesPerSecond = 70;
+inline constexpr int kCursorBlinkFrames = 8;
+inline constexpr int kTextBlinkFrames = 16;
+
+// Both blink clocks `elapsed_ms` after the adapter started.
+TextModePhase BlinkPhaseAt(TimeMs elapsed_ms);
+// The first moment after `elapsed_ms` at which the cursor's clock toggles
+// (the text's toggles with every second one).
+TimeMs NextBlinkToggle(TimeMs elapsed_ms);
+
+// The largest whole multiple of the text mode that fits `width` x `height`
+// pixels (at least 1).
+int WholeScale(int width, int height);
+// Where the picture goes in a window of that size: scaled by the whole
+// multiple that fits, centred; a window smaller than the picture gets it
+// shrunk to fit, aspect kept.
+SDL_Rect PictureRect(int window_width, int window_height);
+
+class WindowDevice : public Device {
+ public:
+  // Opens the window; StartupRefused when there is no display to open it on.
+  WindowDevice();
+  ~WindowDevice() override;
+  WindowDevice(const WindowDevice&) = delete;
+  WindowDevice& operator=(const WindowDevice&) = delete;
+
+  void Present(const Frame& frame) override;
+  std::optional<KeyEvent> WaitForKey(std::optional<TimeMs> deadline) override;
+  TimeMs Now() override;
+  // The window has no speaker of its own; the bell is silent.
+  void Beep() override {}
+
+  // At the end of a run: keeps the last screen on display until the
+  // applicant presses a key or closes the window.
+  void HoldLastScreen();
+
+ private:
+  void HandleEvent(const SDL_Event& event);
+  // The window was closed: Ctrl+Break for the program, and nothing more to show.
+  void Close();
+  // Waits for the next event until `deadline` (forever when empty), keeping
+  // the cursor blinking meanwhile.
+  void WaitForEvent(std::optional<TimeMs> deadline);
+  // The blink phase as far as it shows: clocks nothing on screen depends on
+  // count as lit.
+  TextModePhase VisiblePhase(TimeMs now) const;
+  bool Blinks() const;
+  // Draws the stored frame when it or the blink phase differs from what the
+  // window shows (only the rows that differ), or the window needs a repaint.
+  void Show();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* picture_ = nullptr;  // over pixels_
+  TextModePixels pixels_;
+  TextModePixels shown_;  // what the window shows, unscaled
+  StoredFrame frame_;
+  bool have_frame_ = false;
+  bool frame_changed_ = false;
+  bool repaint_ = true;
+  int surface_width_ = 0;  // the window's size when last drawn
+  int surface_height_ = 0;
+  TextModePhase shown_phase_;
+  TimeMs epoch_ms_ = 0;
+  bool closed_ = false;
+  bool break_owed_ = false;  // the Ctrl+Break of the close, still to deliver
+  int key_presses_ = 0;      // keys pressed so far, modifiers and repeats aside
+  WindowKeyboard keyboard_;
+};
+
+}  // namespace korvane
