@@ -4,6 +4,8 @@
 // 75 in). Drawing a colour at a time, where colours alternate along the
 // rows, the renderer needs fewer SGRs than that and can go below it; the
 // Linux console's fades change only its palette, which the bound leaves out.
+// The fades also report where their bytes go: moves, SGRs, the
+// synchronized-output wrapper and glyphs, per frame.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -121,6 +123,36 @@ std::size_t LowerBound(ColorMode mode, const Screen& screen, const DacTable& dac
   return bytes;
 }
 
+// Where a frame's bytes go: cursor moves (CSI other than SGR, CR, LF),
+// SGRs, the synchronized-output wrapper, Linux console palette slots, and
+// the rest, the glyphs.
+struct Breakdown {
+  std::size_t moves = 0, sgr = 0, sync = 0, palette = 0, glyphs = 0;
+};
+
+void AddBreakdown(const std::string& out, Breakdown& b) {
+  for (std::size_t i = 0; i < out.size();) {
+    if (out[i] == '\r' || out[i] == '\n') {
+      ++b.moves, ++i;
+    } else if (out.compare(i, 3, "\x1b]P") == 0) {
+      b.palette += 10, i += 10;  // ESC ] P, the slot and RRGGBB
+    } else if (out.compare(i, 2, "\x1b[") == 0) {
+      std::size_t end = i + 2;
+      while (end < out.size() && (out[end] < 0x40 || out[end] > 0x7E)) ++end;
+      const std::size_t length = end + 1 - i;
+      if (out.compare(i, 3, "\x1b[?") == 0)
+        b.sync += length;
+      else if (out[end] == 'm')
+        b.sgr += length;
+      else
+        b.moves += length;
+      i = end + 1;
+    } else {
+      ++b.glyphs, ++i;
+    }
+  }
+}
+
 void FullFrame(benchmark::State& state) {
   const auto mode = static_cast<ColorMode>(state.range(0));
   const Screen& screen = ScreenNamed(static_cast<int>(state.range(1)));
@@ -150,13 +182,28 @@ void FadeFrame(benchmark::State& state) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     bound += LowerBound(mode, screen, steps[i], &steps[(i + steps.size() - 1) % steps.size()]);
   }
+  const auto frame_of = [&](const DacTable& dac) {
+    return Frame{screen.cells, dac, screen.palette, 1, 1, false};
+  };
+  // One fade, outside the timing, for where its bytes go.
+  Breakdown breakdown;
+  {
+    Renderer renderer(mode);
+    std::string out;
+    renderer.Render(frame_of(steps.back()), out);
+    for (const DacTable& dac : steps) {
+      out.clear();
+      renderer.Render(frame_of(dac), out);
+      AddBreakdown(out, breakdown);
+    }
+  }
   Renderer renderer(mode);
   std::string out;
-  renderer.Render(Frame{screen.cells, steps.back(), screen.palette, 1, 1, false}, out);
+  renderer.Render(frame_of(steps.back()), out);
   std::size_t frame = 0, total = 0, frames = 0;
   for (auto _ : state) {
     out.clear();
-    renderer.Render(Frame{screen.cells, steps[frame], screen.palette, 1, 1, false}, out);
+    renderer.Render(frame_of(steps[frame]), out);
     benchmark::DoNotOptimize(out.data());
     total += out.size();
     ++frames;
@@ -164,6 +211,14 @@ void FadeFrame(benchmark::State& state) {
   }
   state.counters["bytes_per_frame"] = static_cast<double>(total) / static_cast<double>(frames);
   state.counters["lower_bound"] = static_cast<double>(bound) / static_cast<double>(steps.size());
+  const auto per_frame = [&](std::size_t bytes) {
+    return static_cast<double>(bytes) / static_cast<double>(steps.size());
+  };
+  state.counters["moves"] = per_frame(breakdown.moves);
+  state.counters["sgr"] = per_frame(breakdown.sgr);
+  state.counters["sync"] = per_frame(breakdown.sync);
+  state.counters["palette"] = per_frame(breakdown.palette);
+  state.counters["glyphs"] = per_frame(breakdown.glyphs);
   state.SetLabel(kScreenNames[state.range(1)]);
 }
 
