@@ -431,8 +431,9 @@ void Renderer::Render(const Frame& frame, std::string& out) {
   }
   if (body_.empty()) return;
   // One run or one palette slot shows at once; more are held together so
-  // the terminal never shows half a frame.
-  const bool hold = pieces_ > 1;
+  // the terminal never shows half a frame. The Linux console has no
+  // synchronized output: it would only be bytes the console ignores.
+  const bool hold = pieces_ > 1 && mode_ != ColorMode::kLinuxConsole;
   if (hold) out += escape::kSyncBegin;
   out += body_;
   if (hold) out += escape::kSyncEnd;

@@ -2,7 +2,8 @@
 // in the DAC colour of its attribute, in the terminal's colour depth, and only
 // what differs from the frame sent before, with colour runs merged into one
 // SGR and as few cursor moves as possible; a frame of more than one run is
-// held together by synchronized output. No I/O: the caller writes the bytes.
+// held together by synchronized output where the terminal has it. No I/O:
+// the caller writes the bytes.
 #pragma once
 
 #include <array>

@@ -289,6 +289,11 @@ TEST(Renderer, LinuxConsoleCarriesTheDacInItsPalette) {
   // Changing the colour of text colour 1 rewrites that slot only, no cells.
   picture.dac[1] = DacColor{0, 0, 21};
   EXPECT_EQ(Render(renderer, picture), "\x1b]P4000055");
+  // Two slots change apart: the console has no synchronized output to hold
+  // them together, so none is sent.
+  picture.dac[1] = DacColor{0, 0, 42};
+  picture.dac[4] = DacColor{21, 0, 0};
+  EXPECT_EQ(Render(renderer, picture), "\x1b]P40000aa\x1b]P1550000");
 }
 
 TEST(Renderer, InvalidateRepaintsEverything) {
