@@ -15,6 +15,7 @@ inline constexpr std::string_view kSyncBegin = "\x1b[?2026h";  // hold the displ
 inline constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 inline constexpr std::string_view kSgrReset = "\x1b[0m";
 inline constexpr std::string_view kHome = "\x1b[H";
+inline constexpr std::string_view kReverseIndex = "\x1bM";  // up one row
 inline constexpr std::string_view kClearScreen = "\x1b[2J";
 
 // Cursor.

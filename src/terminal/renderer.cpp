@@ -202,19 +202,31 @@ void Renderer::MoveTo(int column, int row, std::string& out) {
     AppendNumber(best, column);
   }
   best += 'H';
-  // Relative, from a cursor whose column is known (after column 80 it is
-  // not: terminals differ on where a full row leaves it). Line feeds go down
-  // without scrolling: the target row exists and output processing is off.
-  if (t_.cursor_column > 0 && t_.cursor_row > 0 && row >= t_.cursor_row) {
+  // Relative, from a cursor whose row is known. After column 80 its column
+  // is not (terminals differ on where a full row leaves it), but a carriage
+  // return brings it to column 1 of that row in every one. Line feeds go
+  // down without scrolling (the target row exists and output processing is
+  // off), and a reverse index goes up one row without it (the cursor is
+  // below row 1).
+  if (t_.cursor_row > 0) {
     std::string& relative = move_scratch_[1];
     relative.clear();
+    int from = t_.cursor_column;
+    if (from == 0) {
+      relative += '\r';
+      from = 1;
+    }
     const int down = row - t_.cursor_row;
     if (down > 0 && down <= 3) {
       relative.append(static_cast<std::size_t>(down), '\n');
     } else if (down > 3) {
       AppendCsiCount(relative, down, 'B');
+    } else if (down == -1) {
+      relative += escape::kReverseIndex;
+    } else if (down < -1) {
+      AppendCsiCount(relative, -down, 'A');
     }
-    AppendColumnMove(relative, t_.cursor_column, column);
+    AppendColumnMove(relative, from, column);
     if (relative.size() < best.size()) best.swap(relative);
   }
   out += best;

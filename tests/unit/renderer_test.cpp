@@ -208,6 +208,28 @@ TEST(Renderer, OneChangedCellCostsAMoveAndItsGlyph) {
   EXPECT_EQ(Render(renderer, picture), "\x1b[?2026h\x1b[DB\x1b[20HC\x1b[?2026l");
 }
 
+TEST(Renderer, MovesFromColumn80AndUpwardsAreRelative) {
+  Renderer renderer(ColorMode::kTrueColor);
+  Emulator emulator;
+  Picture picture;
+  for (Cell& cell : picture.cells) cell = Cell{' ', 0x07};
+  emulator.Feed(Render(renderer, picture));
+  // After column 80 a carriage return finds the cursor again, whatever the
+  // terminal did at the row's end.
+  picture.At(80, 10) = Cell{'A', 0x07};
+  picture.At(3, 11) = Cell{'B', 0x07};
+  std::string out = Render(renderer, picture);
+  EXPECT_NE(out.find("A\r\n\x1b[2CB"), std::string::npos) << out;
+  emulator.Feed(out);
+  // One row up is a reverse index.
+  picture.At(4, 10) = Cell{'C', 0x07};
+  out = Render(renderer, picture);
+  EXPECT_EQ(out, "\x1bMC");
+  emulator.Feed(out);
+  ExpectShows(emulator, picture, ColorMode::kTrueColor, "relative moves");
+  EXPECT_EQ(emulator.scrolled, 0);
+}
+
 TEST(Renderer, EachFadeStepRedrawsExactlyTheDac) {
   for (ColorMode mode : {ColorMode::kTrueColor, ColorMode::kIndexed256, ColorMode::kIndexed16}) {
     Renderer renderer(mode);
