@@ -300,15 +300,15 @@ def terminator_x(y):
 
 def skin(x, y):
     """The skin's tone: light grey where it faces the light; past the
-    terminator, two cells of shade into the dark grey of the shadow side;
-    a thin dark rim on the lit side; a small white highlight high on the lit
-    side of the forehead."""
+    terminator a smooth ramp over four cells into the dark grey of the
+    shadow side, following the cheek and the jaw; under the jaw's edge on
+    the lit side, a soft shade that rounds the chin."""
     past = x - terminator_x(y)
-    if past > 2 * C:
-        return DARK_GREY
-    if past > 0:
-        return mix(DARK_GREY, LIGHT_GREY, 0.75 if past < C else 0.5)
-    return LIGHT_GREY
+    t = max(0.0, min(1.0, (past + 0.5 * C) / (4.5 * C)))
+    edge = -face_shape(x, y)
+    if y > FACE_Y + 95 and edge < 14:
+        t = max(t, 0.45 * (1 - edge / 14))
+    return mix(LIGHT_GREY, DARK_GREY, t)
 
 
 def hairline(x):
@@ -348,21 +348,19 @@ def strand_lane(x, y):
 
 
 def hair(x, y):
-    """The hair's tone: solid blue where the light from the upper left falls
-    on it and in a band of sheen round the crown, going down through the
-    shades of black on blue into its depths, under the rim and at the shadow
-    side, with the dark line of a strand every so often."""
-    lane, off, reach = strand_lane(x, y)
-    # Strands begin at different lengths from the parting, so the lines do
-    # not all meet at one point.
-    if abs(off) < 2.6 and reach > 95 + (lane * 37) % 40:
-        return BLACK
+    """The hair's tone: solid blue where the light from the upper left
+    catches it, in a band of sheen round the crown and all along the outer
+    rim (so the silhouette is a clean edge against the black), going down
+    through the shades of black on blue into its depths and the shadow
+    side. The strands are drawn over it as lines (CROWN_STRANDS)."""
+    _, _, reach = strand_lane(x, y)
     edge = -hair_shape(x, y)
-    light = 1.05 - 0.35 * (x - FACE_X) / 170 - 0.35 * (y - FACE_Y) / 220
-    if 70 < reach < 125 and y < FACE_Y:
-        light += 0.35  # the sheen
-    light -= 0.3 * (edge < 22) + 0.3 * (edge < 9)
-    level = max(0, min(4, int(light * 4)))
+    light = 0.95 - 0.45 * (x - FACE_X) / 170 - 0.35 * (y - FACE_Y) / 220
+    if 62 < reach < 118 and y < FACE_Y - 40:
+        light = 1.2  # the sheen
+    if edge < 10:
+        light = 1.2  # the rim
+    level = max(1, min(4, int(light * 4)))
     return mix(BLACK, BLUE, level / 4)
 
 
@@ -384,12 +382,6 @@ def draw_title(rules, fitter):
                  x < FACE_X - 31 else DARK_GREY)
     canvas.paint(lambda x, y: max(face_shape(x, y), hairline(x) - y), skin)
     canvas.paint(dyed_lock, lambda x, y: LIGHT_RED if dyed_lock(x - 5, y) < 0 else RED)
-    # The eye sockets, in soft shadow; the features themselves are drawn
-    # cell by cell (title_features).
-    for side in (-1, 1):
-        ex, ey = FACE_X + side * 46, 12.5 * R
-        canvas.paint(ellipse(ex, ey - 4, 34, 22), lambda x, y: mix(skin(x, y), DARK_GREY, 0.3))
-
     def plain_skin(column, row, candidates):
         # Grey or white dots on black read as holes in the skin, and blue
         # never touches it: the face's shades are dark grey on light grey.
@@ -466,26 +458,48 @@ def draw_strand(cells, points):
 
 
 def title_features(cells):
-    """The eyes, the nose and the lips, cell by cell."""
-    lid, shadow = 0x07, 0x78
-    for c0, socket in ((52, "░"), (62, "▒")):
-        touch(cells, 11, c0, "▄▀▀▀▀▄", shadow)  # the brow's arch
-        touch(cells, 12, c0, socket + "▀▀▀▀▀" + socket, [shadow] + [lid] * 5 + [shadow])
-        # The iris dark grey round a black pupil that spans two cells.
-        touch(cells, 13, c0, socket + "▐█▌▐█▌", [shadow, 0x0F, 0x0F, 0x08, 0x08, 0x0F, 0x0F])
-        touch(cells, 14, c0, "█▀▀▀▀▀█", [0x07] + [shadow] * 5 + [0x07])
-    # The nose: the shadow down its side, the nostrils either side of the
-    # lit tip, and the shadow under it.
-    touch(cells, 14, 61, "░", shadow)
-    touch(cells, 15, 62, "░", shadow)
-    touch(cells, 16, 62, "▒", shadow)
-    touch(cells, 17, 59, "▄█▄▓", [shadow, 0x07, shadow, shadow])
-    touch(cells, 18, 60, "▀▀", shadow)
-    # The lips: the upper parted a little at the middle, the lower full with
-    # its highlight.
-    touch(cells, 19, 56, "▐███▄███▌", 0x04)  # the bow of the upper lip at its middle
-    touch(cells, 20, 57, "▄▄▄▄▄▄▄", [0x04, 0x0C, 0x0C, 0x04, 0x04, 0x04, 0x04])
-    touch(cells, 21, 58, "▀▀▀▀▀", 0x04)
+    """The eyes, the brows, the nose and the lips, cell by cell. Left and
+    right are the viewer's; the face's middle is between columns 60 and 61,
+    so the right side mirrors the left about it."""
+    lid, shade, white = 0x07, 0x78, 0x0F
+    for outer, step in ((53, 1), (68, -1)):
+        def at(k):
+            return outer + step * k
+        # The brow: a thin arch, its tail low over the outer corner, its
+        # top over the iris, easing down towards the nose.
+        touch(cells, 11, at(-1), "▀", shade)
+        for k in (0, 1, 2):
+            touch(cells, 10, at(k), "▄", shade)
+        for k in (3, 4):
+            touch(cells, 11, at(k), "▀", shade)
+        # The upper lid: low at the outer corner, where the lashes darken
+        # it, rising over the white and the iris, easing down softly to the
+        # inner corner. The white shows beneath it on either side of the
+        # iris, whose top the lid covers.
+        touch(cells, 12, at(0), "▀", lid)
+        touch(cells, 12, at(1), "▄", white)
+        touch(cells, 12, at(2), " ", 0x07)
+        touch(cells, 12, at(3), "▄", white)
+        touch(cells, 12, at(4), "▄", shade)
+        # The iris's lower rim and the soft lower lid.
+        for k in (1, 2, 3):
+            touch(cells, 13, at(k), "▀", shade)
+    # The nose: its shadow side on the right, darkening down to the tip,
+    # the nostrils either side of the lit tip, the shade under it.
+    for row, ch in ((14, "░"), (15, "▒"), (16, "▓")):
+        touch(cells, row, 62, ch, shade)
+    touch(cells, 16, 61, "░", shade)
+    touch(cells, 17, 59, "▄", shade)
+    touch(cells, 17, 61, "░", shade)
+    touch(cells, 17, 62, "▄", shade)
+    # The lips, closed: the upper lip in red, its bow marked by the groove
+    # of the philtrum dipping into its middle; the line between them; the
+    # fuller lower lip with its light red highlight on the lit side, and
+    # the shadow under it; the corners of the mouth in soft shade.
+    touch(cells, 18, 60, "▄▄", shade)
+    touch(cells, 19, 57, "▄▄████▄▄", [shade, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04, shade])
+    touch(cells, 20, 57, "▀▄▄▄▄▄▄▀", [shade, 0x04, 0x0C, 0x0C, 0x04, 0x04, 0x04, shade])
+    touch(cells, 21, 58, "▀▀▀▀▀▀", [shade, 0x04, 0x04, 0x04, 0x04, shade])
 
 
 # The drop-off figure: line art in light grey, standing with its hands on
