@@ -302,11 +302,11 @@ def skin(x, y):
     """The skin's tone: light grey where it faces the light; past the
     terminator a smooth ramp over four cells into the dark grey of the
     shadow side, following the cheek and the jaw; under the jaw's edge on
-    the lit side, a soft shade that rounds the chin."""
+    the shadow side, a soft shade that rounds the chin."""
     past = x - terminator_x(y)
     t = max(0.0, min(1.0, (past + 0.5 * C) / (4.5 * C)))
     edge = -face_shape(x, y)
-    if y > FACE_Y + 95 and edge < 14:
+    if y > FACE_Y + 95 and edge < 14 and x > FACE_X - 10:
         t = max(t, 0.45 * (1 - edge / 14))
     return mix(LIGHT_GREY, DARK_GREY, t)
 
@@ -355,7 +355,7 @@ def hair(x, y):
     side. The strands are drawn over it as lines (CROWN_STRANDS)."""
     _, _, reach = strand_lane(x, y)
     edge = -hair_shape(x, y)
-    light = 0.95 - 0.45 * (x - FACE_X) / 170 - 0.35 * (y - FACE_Y) / 220
+    light = 0.72 - 0.35 * (x - FACE_X) / 170 - 0.1 * (y - FACE_Y) / 220
     if 62 < reach < 118 and y < FACE_Y - 40:
         light = 1.2  # the sheen
     if edge < 10:
@@ -373,13 +373,21 @@ def dyed_lock(x, y):
     return max(abs(x - centre) - width, 9 * R - y, y - 24.5 * R)
 
 
+def neck_tone(x, y):
+    """The neck: in the jaw's shadow just under the chin, coming into the
+    light further down on its lit (left) side, dark on the other."""
+    under = face_shape(x, y)
+    lit = max(0.0, min(1.0, (FACE_X + 6 - x) / 30))
+    t = lit * max(0.0, min(1.0, (under - 10) / 14))
+    return mix(DARK_GREY, LIGHT_GREY, t)
+
+
 def draw_title(rules, fitter):
     canvas = Canvas()
     canvas.paint(hair_shape, hair)
     # The neck, in the shadow of the jaw and darker on the shadow side.
     neck = box(FACE_X - 40, FACE_Y + 110, FACE_X + 38, 24 * R + 20, 10)
-    canvas.paint(neck, lambda x, y: mix(DARK_GREY, LIGHT_GREY, 0.5) if
-                 x < FACE_X - 31 else DARK_GREY)
+    canvas.paint(neck, neck_tone)
     canvas.paint(lambda x, y: max(face_shape(x, y), hairline(x) - y), skin)
     canvas.paint(dyed_lock, lambda x, y: LIGHT_RED if dyed_lock(x - 5, y) < 0 else RED)
     def plain_skin(column, row, candidates):
@@ -427,13 +435,11 @@ def title_band(cells):
 # the parting they sweep out to each side and down. Points are (column,
 # row), fractions meaning parts of a cell.
 CROWN_STRANDS = [
-    [(58, 2.2), (62, 2.9), (66, 3.8), (70, 5.2), (73, 7.2), (75, 9.5)],
-    [(59, 3.7), (63, 4.6), (66, 5.7), (69, 7.4), (71, 9.2)],
-    [(61, 1.6), (65, 2.0), (70, 2.9), (74, 4.6), (76.5, 7.0)],
-    [(56, 2.4), (52, 3.0), (48.5, 4.2), (46.5, 6.0), (45.5, 8.2)],
-    [(55, 3.8), (51, 4.8), (48.8, 6.6), (47.8, 8.8)],
-    [(54, 1.7), (50, 2.1), (46.5, 3.3), (44.5, 5.6)],
-    [(57.5, 2.0), (57.8, 3.6), (58.8, 5.2)],  # the parting
+    [(56.5, 2.2), (52, 2.5), (48.5, 3.5), (46.3, 5.3), (45.2, 8.0)],
+    [(56.8, 3.7), (53, 4.1), (50, 5.1), (48.2, 7.0), (47.4, 9.6)],
+    [(59, 2.2), (64, 2.6), (69, 3.5), (73, 5.4), (75.6, 8.5)],
+    [(59, 3.7), (63, 4.1), (67, 5.1), (70.5, 7.1), (72.6, 10.0)],
+    [(57.8, 2.0), (57.9, 3.0), (58.3, 4.4)],  # the parting
 ]
 
 
@@ -499,7 +505,7 @@ def title_features(cells):
     touch(cells, 18, 60, "▄▄", shade)
     touch(cells, 19, 57, "▄▄████▄▄", [shade, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04, shade])
     touch(cells, 20, 57, "▀▄▄▄▄▄▄▀", [shade, 0x04, 0x0C, 0x0C, 0x04, 0x04, 0x04, shade])
-    touch(cells, 21, 58, "▀▀▀▀▀▀", [shade, 0x04, 0x04, 0x04, 0x04, shade])
+    touch(cells, 21, 58, "▀▀▀▀▀▀", [shade, shade, 0x04, 0x04, shade, shade])
 
 
 # The drop-off figure: line art in light grey, standing with its hands on
