@@ -128,6 +128,7 @@ def draw_intro(rules, fitter):
             del cells[(column, row)]
     logo_ramp(cells, body)
     logo_glints(cells)
+    logo_k_arm(cells)
     logo_tag(cells)
     return cells
 
@@ -156,10 +157,18 @@ def logo_ramp(cells, body):
 def logo_glints(cells):
     """Yellow where the light from the upper left catches a curve or a
     corner: not the same place on every letter."""
-    for column, row, ch, attr in ((8, 6, "▀", 0x5E), (14, 6, "▀", 0x5E), (25, 6, "▀", 0x5E),
+    for column, row, ch, attr in ((7, 6, "▀", 0x5E), (14, 6, "▀", 0x5E), (25, 6, "▀", 0x5E),
                                   (47, 6, "▀", 0x5E), (66, 6, "▀", 0x5E)):
         if (column, row) in cells:
             touch(cells, row, column, ch, attr)
+
+
+def logo_k_arm(cells):
+    """The K's arm leaves the stem in one smooth step: the half cell
+    that rounds its upper edge where it meets the stem, and the ramp's
+    shade run unbroken along it (its glint sits at the edge, above)."""
+    touch(cells, 6, 6, "▄", 0x0D)
+    touch(cells, 6, 8, "▓▓", 0x5D)
 
 
 def logo_tag(cells):
