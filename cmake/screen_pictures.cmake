@@ -5,6 +5,7 @@
 find_package(PNG REQUIRED)
 add_executable(korvane_screen_png ${CMAKE_SOURCE_DIR}/tools/screen_png/main.cpp)
 target_link_libraries(korvane_screen_png PRIVATE korvane_app korvane_headless korvane_text_mode PNG::PNG)
+target_include_directories(korvane_screen_png PRIVATE ${CMAKE_SOURCE_DIR}/tools)
 target_compile_options(korvane_screen_png PRIVATE ${KORVANE_WARNINGS})
 
 set(korvane_screen_pictures)

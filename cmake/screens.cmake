@@ -66,4 +66,5 @@ korvane_expect_refusal(screens.BoardsCompilerRefusesALongName
 # A look at each finished screen without a run (tools/screen_preview).
 add_executable(korvane_screen_preview ${CMAKE_SOURCE_DIR}/tools/screen_preview/main.cpp)
 target_link_libraries(korvane_screen_preview PRIVATE korvane_app korvane_headless)
+target_include_directories(korvane_screen_preview PRIVATE ${CMAKE_SOURCE_DIR}/tools)
 target_compile_options(korvane_screen_preview PRIVATE ${KORVANE_WARNINGS})

@@ -11,6 +11,7 @@
 
 #include "console/cp437.h"
 #include "console/vga.h"
+#include "picture_support.h"
 
 namespace korvane {
 namespace {
@@ -71,21 +72,6 @@ class Emulator {
  private:
   VTerm* vt_;
   VTermScreen* screen_;
-};
-
-struct Picture {
-  CellGrid cells{};
-  DacTable dac = StandardDac();
-  AttributePalette palette = StandardAttributePalette();
-  int cursor_column = 1;
-  int cursor_row = 1;
-  bool cursor_visible = false;
-  Frame AsFrame() const {
-    return Frame{cells, dac, palette, cursor_column, cursor_row, cursor_visible};
-  }
-  Cell& At(int column, int row) {
-    return cells[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
-  }
 };
 
 std::string Render(Renderer& renderer, const Picture& picture) {

@@ -6,27 +6,18 @@
 
 #include "console/dac_rgb.h"
 #include "console/vga.h"
+#include "picture_support.h"
 #include "vga_font_compiler/psf_font.h"
 #include "window/vga_font.h"
 
 namespace korvane {
 namespace {
 
-struct Picture {
-  CellGrid cells{};
-  DacTable dac = StandardDac();
-  AttributePalette palette = StandardAttributePalette();
-  int cursor_column = 1;
-  int cursor_row = 1;
-  bool cursor_visible = false;
-
-  TextModePixels Paint(TextModePhase phase = {}) const {
-    TextModePixels pixels;
-    RasterizeTextMode(Frame{cells, dac, palette, cursor_column, cursor_row, cursor_visible}, phase,
-                      pixels);
-    return pixels;
-  }
-};
+TextModePixels Paint(const Picture& picture, TextModePhase phase = {}) {
+  TextModePixels pixels;
+  RasterizeTextMode(picture.AsFrame(), phase, pixels);
+  return pixels;
+}
 
 std::uint32_t Packed(const DacColor& color) {
   const Rgb8 rgb = ToRgb8(color);
@@ -71,12 +62,12 @@ TEST(TextModeRaster, ColoursComeFromTheDacThroughTheAttributePalette) {
   picture.cells[2] = Cell{0xDB, 0x8D};     // blinking light magenta
   picture.dac[62] = DacColor{10, 20, 30};  // yellow, mid-fade
   picture.dac[1] = DacColor{0, 0, 63};
-  const TextModePixels lit = picture.Paint();
+  const TextModePixels lit = Paint(picture);
   EXPECT_EQ(PixelAt(lit, 0, 0), Packed(picture.dac[62]));
   EXPECT_EQ(PixelAt(lit, 8, 0), Packed(picture.dac[62])) << "the full block is nine pixels wide";
   EXPECT_EQ(PixelAt(lit, 9, 5), Packed(picture.dac[20]));
   EXPECT_EQ(PixelAt(lit, 18, 5), Packed(picture.dac[61]));
-  const TextModePixels dark = picture.Paint(TextModePhase{true, false});
+  const TextModePixels dark = Paint(picture, TextModePhase{true, false});
   EXPECT_EQ(PixelAt(dark, 18, 5), Packed(picture.dac[0])) << "blinking text hides in the off phase";
   EXPECT_EQ(Packed(DacColor{42, 0, 42}), 0xAA00AAu);
 }
@@ -89,16 +80,16 @@ TEST(TextModeRaster, UnderlineCursorCoversTwoScanLinesInTheForegroundColour) {
   picture.cursor_visible = true;
   const int x0 = 9 * kCellWidthPx, y0 = 4 * kCellHeightPx;
   const std::uint32_t red = Packed(picture.dac[60]);
-  const TextModePixels shown = picture.Paint();
+  const TextModePixels shown = Paint(picture);
   for (int line = 0; line < kCellHeightPx; ++line) {
     const bool under = line == kCursorFirstLine || line == kCursorLastLine;
     for (int x = 0; x < kCellWidthPx; ++x) {
       EXPECT_EQ(PixelAt(shown, x0 + x, y0 + line) == red, under) << "line " << line << " x " << x;
     }
   }
-  EXPECT_EQ(PixelAt(picture.Paint(TextModePhase{false, true}), x0, y0 + kCursorFirstLine), 0u);
+  EXPECT_EQ(PixelAt(Paint(picture, TextModePhase{false, true}), x0, y0 + kCursorFirstLine), 0u);
   picture.cursor_visible = false;
-  EXPECT_EQ(PixelAt(picture.Paint(), x0, y0 + kCursorFirstLine), 0u);
+  EXPECT_EQ(PixelAt(Paint(picture), x0, y0 + kCursorFirstLine), 0u);
 }
 
 TEST(PsfFont, ReadsGlyphsThroughTheUnicodeTableAndNamesWhatIsMissing) {

@@ -22,25 +22,13 @@
 #include "console/headless_device.h"
 #include "console/vga.h"
 #include "palette/fader.h"
-#include "screens/boards.h"
-#include "screens/form.h"
-#include "screens/intro.h"
-#include "screens/title.h"
+#include "screens_by_name.h"
 #include "window/text_mode_raster.h"
 
 namespace {
 
-struct Screen {
-  std::string_view name;
-  void (*draw)();
-};
-
-constexpr Screen kScreens[] = {
-    {"intro", korvane::DrawIntroScreen},        {"title", korvane::DrawTitleScreen},
-    {"form-ansi", korvane::DrawFormScreenAnsi}, {"form-ascii", korvane::DrawFormScreenAscii},
-    {"form-vga", korvane::DrawFormScreenVga},   {"form-musician", korvane::DrawFormScreenMusician},
-    {"boards", korvane::DrawBoardsScreen},
-};
+using Screen = korvane::NamedScreen;
+constexpr const auto& kScreens = korvane::kNamedScreens;
 constexpr std::string_view kFadingTitle = "title-fading-in";
 
 struct Picture {

@@ -15,24 +15,12 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/headless_device.h"
-#include "screens/boards.h"
-#include "screens/form.h"
-#include "screens/intro.h"
-#include "screens/title.h"
+#include "screens_by_name.h"
 
 namespace {
 
-struct Screen {
-  std::string_view name;
-  void (*draw)();
-};
-
-constexpr Screen kScreens[] = {
-    {"intro", korvane::DrawIntroScreen},        {"title", korvane::DrawTitleScreen},
-    {"form-ansi", korvane::DrawFormScreenAnsi}, {"form-ascii", korvane::DrawFormScreenAscii},
-    {"form-vga", korvane::DrawFormScreenVga},   {"form-musician", korvane::DrawFormScreenMusician},
-    {"boards", korvane::DrawBoardsScreen},
-};
+using Screen = korvane::NamedScreen;
+constexpr const auto& kScreens = korvane::kNamedScreens;
 
 // The standard text-mode colours as a VGA shows them.
 constexpr unsigned kRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
