@@ -364,9 +364,9 @@ def hair(x, y):
     side. The strands are drawn over it as lines (CROWN_STRANDS)."""
     _, _, reach = strand_lane(x, y)
     edge = -hair_shape(x, y)
-    light = 0.72 - 0.35 * (x - FACE_X) / 170 - 0.1 * (y - FACE_Y) / 220
-    if 62 < reach < 118 and y < FACE_Y - 40:
-        light = 1.2  # the sheen
+    light = 0.8 - 0.4 * (x - FACE_X) / 170 - 0.1 * (y - FACE_Y) / 220
+    if in_crown_light(x, y):
+        light = 1.2
     if edge < 10:
         light = 1.2  # the rim
     level = max(1, min(4, int(light * 4)))
@@ -416,6 +416,7 @@ def draw_title(rules, fitter):
     title_band(cells)
     for strand in CROWN_STRANDS:
         draw_strand(cells, strand)
+    draw_strand(cells, PARTING_LINE, lit_too=True)
     title_features(cells)
     return cells
 
@@ -440,19 +441,45 @@ def title_band(cells):
             touch(cells, row, left + k, ch, attr)
 
 
-# The strands over the crown, drawn by hand as lines of half cells: from
-# the parting they sweep out to each side and down. Points are (column,
-# row), fractions meaning parts of a cell.
+# The strands, drawn as lines of half cells over the fit: arcs that follow
+# the hair's outline, leaving the parting to sweep out over the crown and
+# fall down each side, each at its own depth in the hair and of its own
+# length, so they neither meet in one point nor end in one row.
+
+def strand_arc(depth, start, end):
+    """Points (column, row) along an arc at depth (a share of the hair's
+    outline: 1 is its edge) from angle start to end (radians from straight
+    up, positive to the right)."""
+    cx, cy = FACE_X + 8, FACE_Y - 14
+    points = []
+    for k in range(49):
+        angle = start + (end - start) * k / 48
+        v = -math.cos(angle) * depth
+        rx = 172 * (1.0 if v < 0.1 else 1.0 + 0.22 * (v - 0.1))
+        x, y = cx + math.sin(angle) * depth * rx, cy + v * 218
+        points.append((x / C + 1, y / R + 1))
+    return points
+
+
 CROWN_STRANDS = [
-    [(56.5, 2.2), (52, 2.5), (48.5, 3.5), (46.3, 5.3), (45.2, 8.0)],
-    [(56.8, 3.7), (53, 4.1), (50, 5.1), (48.2, 7.0), (47.4, 9.6)],
-    [(59, 2.2), (64, 2.6), (69, 3.5), (73, 5.4), (75.6, 8.5)],
-    [(59, 3.7), (63, 4.1), (67, 5.1), (70.5, 7.1), (72.6, 10.0)],
-    [(57.8, 2.0), (57.9, 3.0), (58.3, 4.4)],  # the parting
+    strand_arc(0.88, -0.30, -2.05),
+    strand_arc(0.78, -0.26, -1.80),
+    strand_arc(0.68, -0.34, -1.15),
+    strand_arc(0.86, -0.20, 2.00),
+    strand_arc(0.76, -0.14, 1.75),
+    strand_arc(0.66, -0.10, 1.25),
 ]
+PARTING_LINE = [(57.6, 2.0), (57.9, 3.2), (58.4, 4.4)]
 
 
-def draw_strand(cells, points):
+def in_crown_light(x, y):
+    """The crown round the parting and the band of sheen round it, where
+    the light from the upper left falls on the hair."""
+    _, _, reach = strand_lane(x, y)
+    return reach < 118 and y < FACE_Y - 40
+
+
+def draw_strand(cells, points, lit_too=False):
     """A dark line through the blue of the hair, at half a cell's
     resolution each way: each cell it crosses shows, black on blue, the half
     of it the line covers most."""
@@ -469,6 +496,8 @@ def draw_strand(cells, points):
         marks_in = {ch: sum(1 for w, h in halves if test(w, h)) for ch, test in (
             ("▀", lambda w, h: h == 0), ("▄", lambda w, h: h == 1),
             ("▌", lambda w, h: w == 0), ("▐", lambda w, h: w == 1))}
+        if not lit_too and in_crown_light((column - 0.5) * C, (row - 0.5) * R):
+            continue  # where the light falls on the crown, the strand is lost in it
         touch(cells, row, column, max(marks_in, key=marks_in.get), 0x10)
 
 
