@@ -417,8 +417,31 @@ def draw_title(rules, fitter):
     for strand in CROWN_STRANDS:
         draw_strand(cells, strand)
     draw_strand(cells, PARTING_LINE, lit_too=True)
+    cheek_ramp(cells)
     title_features(cells)
     return cells
+
+
+def cheek_ramp(cells):
+    """The shadow side's edge, laid cell by cell so that it runs as one
+    even ramp along the terminator, down the temple, in under the
+    cheekbone, out over the jaw and in to the chin: light grey, the three
+    shades of dark grey on light grey, dark grey."""
+    for row in range(8, 23):
+        first = round(terminator_x((row - 0.5) * R) / C + 1)
+        for k, ch in enumerate("░▒▓"):
+            column = first + k
+            x, y = (column - 0.5) * C, (row - 0.5) * R
+            if face_shape(x, y) < -4 and y > hairline(x) + 4:
+                touch(cells, row, column, ch, 0x78)
+        for column in range(first - 3, first):  # lit: plain light grey
+            x, y = (column - 0.5) * C, (row - 0.5) * R
+            if face_shape(x, y) < -4 and y > hairline(x) + 4:
+                touch(cells, row, column, " ", 0x78)
+        for column in range(first + 3, first + 7):  # in shadow: plain dark grey
+            x, y = (column - 0.5) * C, (row - 0.5) * R
+            if face_shape(x, y) < -6 and y > hairline(x) + 4:
+                touch(cells, row, column, "█", 0x08)
 
 
 def title_frame(cells):
