@@ -367,7 +367,7 @@ def hair(x, y):
     light = 0.8 - 0.4 * (x - FACE_X) / 170 - 0.1 * (y - FACE_Y) / 220
     if in_crown_light(x, y):
         light = 1.2
-    if edge < 10:
+    if edge < (20 if y < FACE_Y + 60 else 10):
         light = 1.2  # the rim
     level = max(1, min(4, int(light * 4)))
     return mix(BLACK, BLUE, level / 4)
