@@ -490,7 +490,6 @@ CROWN_STRANDS = [
     strand_arc(0.68, -0.34, -1.15),
     strand_arc(0.86, -0.20, 2.00),
     strand_arc(0.76, -0.14, 1.75),
-    strand_arc(0.66, -0.10, 1.25),
 ]
 PARTING_LINE = [(57.6, 2.0), (57.9, 3.2), (58.4, 4.4)]
 
