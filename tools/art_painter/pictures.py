@@ -128,6 +128,7 @@ def draw_intro(rules, fitter):
             del cells[(column, row)]
     logo_ramp(cells, body)
     logo_glints(cells)
+    logo_k_arm(cells)
     logo_tag(cells)
     return cells
 
@@ -156,10 +157,18 @@ def logo_ramp(cells, body):
 def logo_glints(cells):
     """Yellow where the light from the upper left catches a curve or a
     corner: not the same place on every letter."""
-    for column, row, ch, attr in ((8, 6, "▀", 0x5E), (14, 6, "▀", 0x5E), (25, 6, "▀", 0x5E),
+    for column, row, ch, attr in ((7, 6, "▀", 0x5E), (14, 6, "▀", 0x5E), (25, 6, "▀", 0x5E),
                                   (47, 6, "▀", 0x5E), (66, 6, "▀", 0x5E)):
         if (column, row) in cells:
             touch(cells, row, column, ch, attr)
+
+
+def logo_k_arm(cells):
+    """The K's arm leaves the stem in one smooth step: the half cell
+    that rounds its upper edge where it meets the stem, and the ramp's
+    shade run unbroken along it (its glint sits at the edge, above)."""
+    touch(cells, 6, 6, "▄", 0x0D)
+    touch(cells, 6, 8, "▓▓", 0x5D)
 
 
 def logo_tag(cells):
@@ -300,15 +309,15 @@ def terminator_x(y):
 
 def skin(x, y):
     """The skin's tone: light grey where it faces the light; past the
-    terminator, two cells of shade into the dark grey of the shadow side;
-    a thin dark rim on the lit side; a small white highlight high on the lit
-    side of the forehead."""
+    terminator a smooth ramp over four cells into the dark grey of the
+    shadow side, following the cheek and the jaw; under the jaw's edge on
+    the shadow side, a soft shade that rounds the chin."""
     past = x - terminator_x(y)
-    if past > 2 * C:
-        return DARK_GREY
-    if past > 0:
-        return mix(DARK_GREY, LIGHT_GREY, 0.75 if past < C else 0.5)
-    return LIGHT_GREY
+    t = max(0.0, min(1.0, (past + 0.5 * C) / (4.5 * C)))
+    edge = -face_shape(x, y)
+    if y > FACE_Y + 95 and edge < 14 and x > FACE_X - 10:
+        t = max(t, 0.45 * (1 - edge / 14))
+    return mix(LIGHT_GREY, DARK_GREY, t)
 
 
 def hairline(x):
@@ -348,21 +357,19 @@ def strand_lane(x, y):
 
 
 def hair(x, y):
-    """The hair's tone: solid blue where the light from the upper left falls
-    on it and in a band of sheen round the crown, going down through the
-    shades of black on blue into its depths, under the rim and at the shadow
-    side, with the dark line of a strand every so often."""
-    lane, off, reach = strand_lane(x, y)
-    # Strands begin at different lengths from the parting, so the lines do
-    # not all meet at one point.
-    if abs(off) < 2.6 and reach > 95 + (lane * 37) % 40:
-        return BLACK
+    """The hair's tone: solid blue where the light from the upper left
+    catches it, in a band of sheen round the crown and all along the outer
+    rim (so the silhouette is a clean edge against the black), going down
+    through the shades of black on blue into its depths and the shadow
+    side. The strands are drawn over it as lines (CROWN_STRANDS)."""
+    _, _, reach = strand_lane(x, y)
     edge = -hair_shape(x, y)
-    light = 1.05 - 0.35 * (x - FACE_X) / 170 - 0.35 * (y - FACE_Y) / 220
-    if 70 < reach < 125 and y < FACE_Y:
-        light += 0.35  # the sheen
-    light -= 0.3 * (edge < 22) + 0.3 * (edge < 9)
-    level = max(0, min(4, int(light * 4)))
+    light = 0.8 - 0.4 * (x - FACE_X) / 170 - 0.1 * (y - FACE_Y) / 220
+    if in_crown_light(x, y):
+        light = 1.2
+    if edge < (20 if y < FACE_Y + 60 else 10):
+        light = 1.2  # the rim
+    level = max(1, min(4, int(light * 4)))
     return mix(BLACK, BLUE, level / 4)
 
 
@@ -375,21 +382,23 @@ def dyed_lock(x, y):
     return max(abs(x - centre) - width, 9 * R - y, y - 24.5 * R)
 
 
+def neck_tone(x, y):
+    """The neck: in the jaw's shadow just under the chin, coming into the
+    light further down on its lit (left) side, dark on the other."""
+    under = face_shape(x, y)
+    lit = max(0.0, min(1.0, (FACE_X + 6 - x) / 30))
+    t = lit * max(0.0, min(1.0, (under - 10) / 14))
+    return mix(DARK_GREY, LIGHT_GREY, t)
+
+
 def draw_title(rules, fitter):
     canvas = Canvas()
     canvas.paint(hair_shape, hair)
     # The neck, in the shadow of the jaw and darker on the shadow side.
     neck = box(FACE_X - 40, FACE_Y + 110, FACE_X + 38, 24 * R + 20, 10)
-    canvas.paint(neck, lambda x, y: mix(DARK_GREY, LIGHT_GREY, 0.5) if
-                 x < FACE_X - 31 else DARK_GREY)
+    canvas.paint(neck, neck_tone)
     canvas.paint(lambda x, y: max(face_shape(x, y), hairline(x) - y), skin)
     canvas.paint(dyed_lock, lambda x, y: LIGHT_RED if dyed_lock(x - 5, y) < 0 else RED)
-    # The eye sockets, in soft shadow; the features themselves are drawn
-    # cell by cell (title_features).
-    for side in (-1, 1):
-        ex, ey = FACE_X + side * 46, 12.5 * R
-        canvas.paint(ellipse(ex, ey - 4, 34, 22), lambda x, y: mix(skin(x, y), DARK_GREY, 0.3))
-
     def plain_skin(column, row, candidates):
         # Grey or white dots on black read as holes in the skin, and blue
         # never touches it: the face's shades are dark grey on light grey.
@@ -407,8 +416,32 @@ def draw_title(rules, fitter):
     title_band(cells)
     for strand in CROWN_STRANDS:
         draw_strand(cells, strand)
+    draw_strand(cells, PARTING_LINE, lit_too=True)
+    cheek_ramp(cells)
     title_features(cells)
     return cells
+
+
+def cheek_ramp(cells):
+    """The shadow side's edge, laid cell by cell so that it runs as one
+    even ramp along the terminator, down the temple, in under the
+    cheekbone, out over the jaw and in to the chin: light grey, the three
+    shades of dark grey on light grey, dark grey."""
+    for row in range(8, 23):
+        first = round(terminator_x((row - 0.5) * R) / C + 1)
+        for k, ch in enumerate("░▒▓"):
+            column = first + k
+            x, y = (column - 0.5) * C, (row - 0.5) * R
+            if face_shape(x, y) < -4 and y > hairline(x) + 4:
+                touch(cells, row, column, ch, 0x78)
+        for column in range(first - 3, first):  # lit: plain light grey
+            x, y = (column - 0.5) * C, (row - 0.5) * R
+            if face_shape(x, y) < -4 and y > hairline(x) + 4:
+                touch(cells, row, column, " ", 0x78)
+        for column in range(first + 3, first + 7):  # in shadow: plain dark grey
+            x, y = (column - 0.5) * C, (row - 0.5) * R
+            if face_shape(x, y) < -6 and y > hairline(x) + 4:
+                touch(cells, row, column, "█", 0x08)
 
 
 def title_frame(cells):
@@ -431,21 +464,44 @@ def title_band(cells):
             touch(cells, row, left + k, ch, attr)
 
 
-# The strands over the crown, drawn by hand as lines of half cells: from
-# the parting they sweep out to each side and down. Points are (column,
-# row), fractions meaning parts of a cell.
+# The strands, drawn as lines of half cells over the fit: arcs that follow
+# the hair's outline, leaving the parting to sweep out over the crown and
+# fall down each side, each at its own depth in the hair and of its own
+# length, so they neither meet in one point nor end in one row.
+
+def strand_arc(depth, start, end):
+    """Points (column, row) along an arc at depth (a share of the hair's
+    outline: 1 is its edge) from angle start to end (radians from straight
+    up, positive to the right)."""
+    cx, cy = FACE_X + 8, FACE_Y - 14
+    points = []
+    for k in range(49):
+        angle = start + (end - start) * k / 48
+        v = -math.cos(angle) * depth
+        rx = 172 * (1.0 if v < 0.1 else 1.0 + 0.22 * (v - 0.1))
+        x, y = cx + math.sin(angle) * depth * rx, cy + v * 218
+        points.append((x / C + 1, y / R + 1))
+    return points
+
+
 CROWN_STRANDS = [
-    [(58, 2.2), (62, 2.9), (66, 3.8), (70, 5.2), (73, 7.2), (75, 9.5)],
-    [(59, 3.7), (63, 4.6), (66, 5.7), (69, 7.4), (71, 9.2)],
-    [(61, 1.6), (65, 2.0), (70, 2.9), (74, 4.6), (76.5, 7.0)],
-    [(56, 2.4), (52, 3.0), (48.5, 4.2), (46.5, 6.0), (45.5, 8.2)],
-    [(55, 3.8), (51, 4.8), (48.8, 6.6), (47.8, 8.8)],
-    [(54, 1.7), (50, 2.1), (46.5, 3.3), (44.5, 5.6)],
-    [(57.5, 2.0), (57.8, 3.6), (58.8, 5.2)],  # the parting
+    strand_arc(0.88, -0.30, -2.05),
+    strand_arc(0.78, -0.26, -1.80),
+    strand_arc(0.68, -0.34, -1.15),
+    strand_arc(0.86, -0.20, 2.00),
+    strand_arc(0.76, -0.14, 1.75),
 ]
+PARTING_LINE = [(57.6, 2.0), (57.9, 3.2), (58.4, 4.4)]
 
 
-def draw_strand(cells, points):
+def in_crown_light(x, y):
+    """The crown round the parting and the band of sheen round it, where
+    the light from the upper left falls on the hair."""
+    _, _, reach = strand_lane(x, y)
+    return reach < 118 and y < FACE_Y - 40
+
+
+def draw_strand(cells, points, lit_too=False):
     """A dark line through the blue of the hair, at half a cell's
     resolution each way: each cell it crosses shows, black on blue, the half
     of it the line covers most."""
@@ -462,30 +518,54 @@ def draw_strand(cells, points):
         marks_in = {ch: sum(1 for w, h in halves if test(w, h)) for ch, test in (
             ("▀", lambda w, h: h == 0), ("▄", lambda w, h: h == 1),
             ("▌", lambda w, h: w == 0), ("▐", lambda w, h: w == 1))}
+        if not lit_too and in_crown_light((column - 0.5) * C, (row - 0.5) * R):
+            continue  # where the light falls on the crown, the strand is lost in it
         touch(cells, row, column, max(marks_in, key=marks_in.get), 0x10)
 
 
 def title_features(cells):
-    """The eyes, the nose and the lips, cell by cell."""
-    lid, shadow = 0x07, 0x78
-    for c0, socket in ((52, "░"), (62, "▒")):
-        touch(cells, 11, c0, "▄▀▀▀▀▄", shadow)  # the brow's arch
-        touch(cells, 12, c0, socket + "▀▀▀▀▀" + socket, [shadow] + [lid] * 5 + [shadow])
-        # The iris dark grey round a black pupil that spans two cells.
-        touch(cells, 13, c0, socket + "▐█▌▐█▌", [shadow, 0x0F, 0x0F, 0x08, 0x08, 0x0F, 0x0F])
-        touch(cells, 14, c0, "█▀▀▀▀▀█", [0x07] + [shadow] * 5 + [0x07])
-    # The nose: the shadow down its side, the nostrils either side of the
-    # lit tip, and the shadow under it.
-    touch(cells, 14, 61, "░", shadow)
-    touch(cells, 15, 62, "░", shadow)
-    touch(cells, 16, 62, "▒", shadow)
-    touch(cells, 17, 59, "▄█▄▓", [shadow, 0x07, shadow, shadow])
-    touch(cells, 18, 60, "▀▀", shadow)
-    # The lips: the upper parted a little at the middle, the lower full with
-    # its highlight.
-    touch(cells, 19, 56, "▐███▄███▌", 0x04)  # the bow of the upper lip at its middle
-    touch(cells, 20, 57, "▄▄▄▄▄▄▄", [0x04, 0x0C, 0x0C, 0x04, 0x04, 0x04, 0x04])
-    touch(cells, 21, 58, "▀▀▀▀▀", 0x04)
+    """The eyes, the brows, the nose and the lips, cell by cell. Left and
+    right are the viewer's; the face's middle is between columns 60 and 61,
+    so the right side mirrors the left about it."""
+    lid, shade, white = 0x07, 0x78, 0x0F
+    for outer, step in ((53, 1), (68, -1)):
+        def at(k):
+            return outer + step * k
+        # The brow: a thin arch, its tail low over the outer corner, its
+        # top over the iris, easing down towards the nose.
+        touch(cells, 11, at(-1), "▀", shade)
+        for k in (0, 1, 2):
+            touch(cells, 10, at(k), "▄", shade)
+        for k in (3, 4):
+            touch(cells, 11, at(k), "▀", shade)
+        # The upper lid: low at the outer corner, where the lashes darken
+        # it, rising over the white and the iris, easing down softly to the
+        # inner corner. The white shows beneath it on either side of the
+        # iris, whose top the lid covers.
+        touch(cells, 12, at(0), "▀", lid)
+        touch(cells, 12, at(1), "▄", white)
+        touch(cells, 12, at(2), " ", 0x07)
+        touch(cells, 12, at(3), "▄", white)
+        touch(cells, 12, at(4), "▄", shade)
+        # The iris's lower rim and the soft lower lid.
+        for k in (1, 2, 3):
+            touch(cells, 13, at(k), "▀", shade)
+    # The nose: its shadow side on the right, darkening down to the tip,
+    # the nostrils either side of the lit tip, the shade under it.
+    for row, ch in ((14, "░"), (15, "▒"), (16, "▓")):
+        touch(cells, row, 62, ch, shade)
+    touch(cells, 16, 61, "░", shade)
+    touch(cells, 17, 59, "▄", shade)
+    touch(cells, 17, 61, "░", shade)
+    touch(cells, 17, 62, "▄", shade)
+    # The lips, closed: the upper lip in red, its bow marked by the groove
+    # of the philtrum dipping into its middle; the line between them; the
+    # fuller lower lip with its light red highlight on the lit side, and
+    # the shadow under it; the corners of the mouth in soft shade.
+    touch(cells, 18, 60, "▄▄", shade)
+    touch(cells, 19, 57, "▄▄████▄▄", [shade, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04, shade])
+    touch(cells, 20, 57, "▀▄▄▄▄▄▄▀", [shade, 0x04, 0x0C, 0x0C, 0x04, 0x04, 0x04, shade])
+    touch(cells, 21, 58, "▀▀▀▀▀▀", [shade, shade, 0x04, 0x04, shade, shade])
 
 
 # The drop-off figure: line art in light grey, standing with its hands on
