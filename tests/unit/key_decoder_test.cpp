@@ -268,9 +268,9 @@ TEST(KeyDecoder, RepliesToOurQueriesNeverBecomeKeys) {
 
 TEST(KeyDecoder, SequencesSplitAcrossReadsDecodeWhole) {
   const std::vector<std::string> sequences = {
-      "\x1b[1;5A",           "\x1bOx",           "\x1b[15~",          "\xc3\xa9",  "\x1b[57407u",
-      "\x1b[?62;22c",        "\x1b]2;title\x07", "\x1bP+q544e\x1b\\", "\x1b[M !!", "\x1b[<0;1;2M",
-      "\x1b[200~"};
+      "\x1b[1;5A",   "\x1bOx",       "\x1b[15~",         "\xc3\xa9",
+      "\x1b[57407u", "\x1b[?62;22c", "\x1b]2;title\x07", "\x1bP+q544e\x1b\\",
+      "\x1b[M !!",   "\x1b[<0;1;2M", "\x1b[200~"};
   for (const std::string& bytes : sequences) {
     const auto whole = Decode(bytes);
     for (std::size_t split = 1; split < bytes.size(); ++split) {
