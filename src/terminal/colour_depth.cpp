@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/monotonic_clock.h"
 #include "terminal/terminfo.h"
 
 extern char** environ;
@@ -34,12 +34,6 @@ bool Equals(const char* text, std::string_view value) {
 
 bool StartsWith(const char* text, std::string_view prefix) {
   return text != nullptr && std::string_view(text).starts_with(prefix);
-}
-
-long long NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 // Runs `tmux display-message -p '#{client_termfeatures}'` and returns what it
@@ -66,8 +60,8 @@ std::optional<std::string> TmuxClientFeatures() {
   }
   std::string text;
   bool finished = false;
-  const long long end = NowMs() + kTmuxAnswerTimeoutMs;
-  for (long long left = kTmuxAnswerTimeoutMs; left > 0; left = end - NowMs()) {
+  const long long end = MonotonicMs() + kTmuxAnswerTimeoutMs;
+  for (long long left = kTmuxAnswerTimeoutMs; left > 0; left = end - MonotonicMs()) {
     pollfd fd{out[0], POLLIN, 0};
     if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
     char buffer[512];

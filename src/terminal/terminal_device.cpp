@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "console/monotonic_clock.h"
 #include "console/program_exit.h"
 #include "terminal/escapes.h"
 #include "terminal/size_notice.h"
@@ -298,9 +298,7 @@ void TerminalDevice::HandleReplies() {
 }
 
 TimeMs TerminalDevice::Now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<TimeMs>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  return MonotonicMs();
 }
 
 void TerminalDevice::Beep() {

@@ -4,10 +4,11 @@
 #include <limits.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "console/monotonic_clock.h"
 
 namespace korvane {
 
@@ -27,12 +28,6 @@ int OpenOwnDescription(int fd) {
     return -1;
   }
   return own;
-}
-
-long long NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -86,10 +81,10 @@ void TerminalOutput::Send() {
 }
 
 bool TerminalOutput::Drain(int timeout_ms) {
-  const long long end = NowMs() + timeout_ms;
+  const long long end = MonotonicMs() + timeout_ms;
   Send();
   while (!Idle() && !gone_) {
-    const long long left = end - NowMs();
+    const long long left = end - MonotonicMs();
     if (left <= 0) return false;
     pollfd ready{fd_, POLLOUT, 0};
     if (poll(&ready, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;

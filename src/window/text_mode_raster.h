@@ -28,6 +28,7 @@ using TextModePixels = std::vector<std::uint32_t>;
 struct TextModePhase {
   bool cursor_lit = true;
   bool blink_lit = true;
+  friend bool operator==(const TextModePhase&, const TextModePhase&) = default;
 };
 
 // The line-drawing codes 0xC0..0xDF: the VGA repeats their eighth pixel

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <string>
 
+#include "console/monotonic_clock.h"
 #include "console/program_exit.h"
 #include "window/host_choice.h"
 #include "window/window_icon.h"
@@ -20,10 +20,6 @@ constexpr int kTitleBarAllowancePx = 48;
 
 StartupRefused CannotOpen() {
   return StartupRefused{std::string("korvane-appgen: cannot open a window: ") + SDL_GetError()};
-}
-
-bool SamePhase(const TextModePhase& a, const TextModePhase& b) {
-  return a.cursor_lit == b.cursor_lit && a.blink_lit == b.blink_lit;
 }
 
 void QuitVideo() {
@@ -98,8 +94,9 @@ int WholeScale(int width, int height) {
 }
 
 SDL_Rect PictureRect(int window_width, int window_height) {
-  int width = kTextModeWidthPx * WholeScale(window_width, window_height);
-  int height = kTextModeHeightPx * WholeScale(window_width, window_height);
+  const int scale = WholeScale(window_width, window_height);
+  int width = kTextModeWidthPx * scale;
+  int height = kTextModeHeightPx * scale;
   if (width > window_width || height > window_height) {
     // Smaller than the text mode itself: shrink, keeping the 9:5 shape.
     width = std::min(window_width, window_height * kTextModeWidthPx / kTextModeHeightPx);
@@ -185,7 +182,7 @@ TextModePhase WindowDevice::VisiblePhase(TimeMs now) const {
 void WindowDevice::Show() {
   if (!have_frame_ || closed_) return;
   const TextModePhase phase = VisiblePhase(Now());
-  if (frame_changed_ || !SamePhase(phase, shown_phase_)) {
+  if (frame_changed_ || phase != shown_phase_) {
     RasterizeTextMode(frame_.View(), phase, pixels_);
     frame_changed_ = false;
     shown_phase_ = phase;
@@ -347,9 +344,7 @@ void WindowDevice::HoldLastScreen() {
 }
 
 TimeMs WindowDevice::Now() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return MonotonicMs();
 }
 
 }  // namespace korvane
