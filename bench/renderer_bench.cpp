@@ -132,7 +132,7 @@ struct Breakdown {
 
 void AddBreakdown(const std::string& out, Breakdown& b) {
   for (std::size_t i = 0; i < out.size();) {
-    if (out[i] == '\r' || out[i] == '\n') {
+    if (out[i] == '\r' || out[i] == '\n' || out[i] == '\b') {
       ++b.moves, ++i;
     } else if (out.compare(i, 3, "\x1b]P") == 0) {
       b.palette += 10, i += 10;  // ESC ] P, the slot and RRGGBB
@@ -165,8 +165,10 @@ void FullFrame(benchmark::State& state) {
     renderer.Render(Frame{screen.cells, dac, screen.palette, 1, 1, false}, out);
     benchmark::DoNotOptimize(out.data());
   }
+  const std::size_t bound = LowerBound(mode, screen, dac, nullptr);
   state.counters["bytes"] = static_cast<double>(out.size());
-  state.counters["lower_bound"] = static_cast<double>(LowerBound(mode, screen, dac, nullptr));
+  state.counters["lower_bound"] = static_cast<double>(bound);
+  state.counters["ratio"] = static_cast<double>(out.size()) / static_cast<double>(bound);
   state.SetLabel(kScreenNames[state.range(1)]);
 }
 
@@ -185,8 +187,10 @@ void FadeFrame(benchmark::State& state) {
   const auto frame_of = [&](const DacTable& dac) {
     return Frame{screen.cells, dac, screen.palette, 1, 1, false};
   };
-  // One fade, outside the timing, for where its bytes go.
+  // One whole fade, outside the timing, for its bytes and where they go
+  // (the timed frames stop wherever the timing does).
   Breakdown breakdown;
+  std::size_t fade_bytes = 0;
   {
     Renderer renderer(mode);
     std::string out;
@@ -194,26 +198,27 @@ void FadeFrame(benchmark::State& state) {
     for (const DacTable& dac : steps) {
       out.clear();
       renderer.Render(frame_of(dac), out);
+      fade_bytes += out.size();
       AddBreakdown(out, breakdown);
     }
   }
   Renderer renderer(mode);
   std::string out;
   renderer.Render(frame_of(steps.back()), out);
-  std::size_t frame = 0, total = 0, frames = 0;
+  std::size_t frame = 0;
   for (auto _ : state) {
     out.clear();
     renderer.Render(frame_of(steps[frame]), out);
     benchmark::DoNotOptimize(out.data());
-    total += out.size();
-    ++frames;
     frame = (frame + 1) % steps.size();
   }
-  state.counters["bytes_per_frame"] = static_cast<double>(total) / static_cast<double>(frames);
-  state.counters["lower_bound"] = static_cast<double>(bound) / static_cast<double>(steps.size());
   const auto per_frame = [&](std::size_t bytes) {
     return static_cast<double>(bytes) / static_cast<double>(steps.size());
   };
+  state.counters["bytes_per_frame"] = per_frame(fade_bytes);
+  state.counters["lower_bound"] = per_frame(bound);
+  state.counters["ratio"] =
+      bound == 0 ? 0.0 : static_cast<double>(fade_bytes) / static_cast<double>(bound);
   state.counters["moves"] = per_frame(breakdown.moves);
   state.counters["sgr"] = per_frame(breakdown.sgr);
   state.counters["sync"] = per_frame(breakdown.sync);

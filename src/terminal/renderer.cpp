@@ -166,70 +166,91 @@ void Renderer::AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::
 
 namespace {
 
-// Appends CSI, the number unless it is 1 (the default), and the final byte.
-void AppendCsiCount(std::string& out, int count, char final_byte) {
-  out += escape::kCsi;
-  if (count != 1) AppendNumber(out, count);
-  out += final_byte;
+// CSI, the count unless it is 1 (the default), and the final byte: its
+// length, and appended where `out` is given.
+int CsiCount(std::string* out, int count, char final_byte) {
+  if (out != nullptr) {
+    *out += escape::kCsi;
+    if (count != 1) AppendNumber(*out, count);
+    *out += final_byte;
+  }
+  return count == 1 ? 3 : 3 + Digits(count);
+}
+
+int Repeat(std::string* out, int count, char byte) {
+  if (out != nullptr) out->append(static_cast<std::size_t>(count), byte);
+  return count;
 }
 
 // The cheapest way along a row from a known column: carriage return,
-// forward, backward or absolute.
-void AppendColumnMove(std::string& out, int from, int to) {
-  if (from == to) return;
-  if (to == 1) {
-    out += '\r';
-  } else if (to > from) {
-    AppendCsiCount(out, to - from, 'C');
-  } else if (from - to < 1 + Digits(to - 1) + 3) {
-    AppendCsiCount(out, from - to, 'D');
-  } else {
-    AppendCsiCount(out, to, 'G');
+// forward, backward (backspaces where they are shorter) or absolute.
+int ColumnMove(std::string* out, int from, int to) {
+  if (from == to) return 0;
+  if (to == 1) return Repeat(out, 1, '\r');
+  if (to > from) return CsiCount(out, to - from, 'C');
+  const int back = from - to;
+  const int backward = back == 1 ? 1 : std::min(back, 3 + Digits(back));
+  const int absolute = 3 + Digits(to);
+  if (backward > absolute) return CsiCount(out, to, 'G');
+  return backward == back ? Repeat(out, back, '\b') : CsiCount(out, back, 'D');
+}
+
+// Up or down from a known row: line feeds down (the target row exists and
+// output processing is off, so they neither scroll nor return), a reverse
+// index one row up (the cursor is below row 1), CUD and CUU further.
+int RowMove(std::string* out, int from, int to) {
+  const int down = to - from;
+  if (down == 0) return 0;
+  if (down > 0 && down <= 3) return Repeat(out, down, '\n');
+  if (down > 3) return CsiCount(out, down, 'B');
+  if (down == -1) {
+    if (out != nullptr) *out += escape::kReverseIndex;
+    return static_cast<int>(escape::kReverseIndex.size());
   }
+  return CsiCount(out, -down, 'A');
+}
+
+// From a cursor whose row is known: after column 80 its column is not
+// (terminals differ on where a full row leaves it, shown as column 0), but
+// a carriage return brings it to column 1 of that row in every one.
+int RelativeMove(std::string* out, int from_column, int from_row, int column, int row) {
+  int bytes = 0;
+  if (from_column == 0) {
+    bytes += Repeat(out, 1, '\r');
+    from_column = 1;
+  }
+  bytes += RowMove(out, from_row, row);
+  return bytes + ColumnMove(out, from_column, column);
+}
+
+// Always right, whatever the terminal's cursor does at column 80.
+int AbsoluteMove(std::string* out, int column, int row) {
+  if (out != nullptr) {
+    *out += escape::kCsi;
+    if (row > 1 || column > 1) AppendNumber(*out, row);
+    if (column > 1) {
+      *out += ';';
+      AppendNumber(*out, column);
+    }
+    *out += 'H';
+  }
+  return 3 + (row > 1 || column > 1 ? Digits(row) : 0) + (column > 1 ? 1 + Digits(column) : 0);
+}
+
+// The shorter of the two; a row of 0 is a cursor nowhere known.
+int CursorMove(std::string* out, int from_column, int from_row, int column, int row) {
+  if (from_row == row && from_column == column) return 0;
+  const int absolute = AbsoluteMove(nullptr, column, row);
+  if (from_row > 0 && RelativeMove(nullptr, from_column, from_row, column, row) < absolute) {
+    return RelativeMove(out, from_column, from_row, column, row);
+  }
+  return AbsoluteMove(out, column, row);
 }
 
 }  // namespace
 
 void Renderer::MoveTo(int column, int row, std::string& out) {
-  if (row == t_.cursor_row && column == t_.cursor_column) return;
-  // Absolute: always right, whatever the terminal's cursor does at column 80.
-  std::string& best = move_scratch_[0];
-  best.clear();
-  best += escape::kCsi;
-  if (row > 1 || column > 1) AppendNumber(best, row);
-  if (column > 1) {
-    best += ';';
-    AppendNumber(best, column);
-  }
-  best += 'H';
-  // Relative, from a cursor whose row is known. After column 80 its column
-  // is not (terminals differ on where a full row leaves it), but a carriage
-  // return brings it to column 1 of that row in every one. Line feeds go
-  // down without scrolling (the target row exists and output processing is
-  // off), and a reverse index goes up one row without it (the cursor is
-  // below row 1).
-  if (t_.cursor_row > 0) {
-    std::string& relative = move_scratch_[1];
-    relative.clear();
-    int from = t_.cursor_column;
-    if (from == 0) {
-      relative += '\r';
-      from = 1;
-    }
-    const int down = row - t_.cursor_row;
-    if (down > 0 && down <= 3) {
-      relative.append(static_cast<std::size_t>(down), '\n');
-    } else if (down > 3) {
-      AppendCsiCount(relative, down, 'B');
-    } else if (down == -1) {
-      relative += escape::kReverseIndex;
-    } else if (down < -1) {
-      AppendCsiCount(relative, -down, 'A');
-    }
-    AppendColumnMove(relative, from, column);
-    if (relative.size() < best.size()) best.swap(relative);
-  }
-  out += best;
+  CursorMove(&out, t_.cursor_column, t_.cursor_row, column, row);
   t_.cursor_column = column;
   t_.cursor_row = row;
 }
@@ -370,15 +391,21 @@ void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& col
       const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
       if (!Changed(frame, colours, index) || !fits(cell)) continue;
       const int row = index / kScreenColumns + 1, column = index % kScreenColumns + 1;
-      if (!BridgeTo(frame, colours, column, row, out)) {
-        MoveTo(column, row, out);
-        ++pieces_;
-      }
+      StartPiece(frame, colours, column, row, out);
       AppendCell(cell, colours, index, out);
       t_.cursor_column = column < kScreenColumns ? column + 1 : 0;
     }
     while (first < changed_.size() && !Changed(frame, colours, changed_[first])) ++first;
   }
+}
+
+void Renderer::StartPiece(const Frame& frame, const Colours& colours, int column, int row,
+                          std::string& out) {
+  // Bridged cells carry on the run before; the first in a frame is a run of
+  // its own all the same.
+  const bool bridged = BridgeTo(frame, colours, column, row, out);
+  if (!bridged) MoveTo(column, row, out);
+  if (!bridged || pieces_ == 0) ++pieces_;
 }
 
 bool Renderer::BridgeTo(const Frame& frame, const Colours& colours, int column, int row,
@@ -408,15 +435,125 @@ bool Renderer::BridgeTo(const Frame& frame, const Colours& colours, int column, 
   return true;
 }
 
-void Renderer::AppendFrame(const Frame& frame, const Colours& colours, bool by_colour,
+bool Renderer::FindPieces(const Frame& frame, const Colours& colours) {
+  // Ordering costs time in the square of the pieces; beyond this many a
+  // frame is mostly new anyway, and the other orders do as well.
+  constexpr std::size_t kMostPieces = 320;
+  pieces_of_frame_.clear();
+  for (int row = 1; row <= kScreenRows; ++row) {
+    const int row_start = (row - 1) * kScreenColumns;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (!Changed(frame, colours, row_start + column - 1)) continue;
+      const Cell& cell = frame.cells[static_cast<std::size_t>(row_start + column - 1)];
+      const bool blank = IsBlank(cell.ch);
+      Piece* piece = pieces_of_frame_.empty() ? nullptr : &pieces_of_frame_.back();
+      const bool joins = piece != nullptr && piece->row == row && piece->last == column - 1 &&
+                         piece->bg == colours.Bg(cell) &&
+                         (blank || !piece->has_fg || piece->fg == colours.Fg(cell));
+      if (!joins) {
+        if (pieces_of_frame_.size() == kMostPieces) return false;
+        pieces_of_frame_.push_back(Piece{row, column, column, 0, colours.Bg(cell), false});
+        piece = &pieces_of_frame_.back();
+      }
+      piece->last = column;
+      if (!blank) piece->fg = colours.Fg(cell), piece->has_fg = true;
+    }
+  }
+  for (Piece& piece : pieces_of_frame_) {
+    colour_scratch_.clear();
+    AppendColor(true, piece.bg, colour_scratch_);
+    piece.bg_bytes = static_cast<int>(colour_scratch_.size());
+    colour_scratch_.clear();
+    AppendColor(false, piece.fg, colour_scratch_);
+    piece.fg_bytes = static_cast<int>(colour_scratch_.size());
+  }
+  return true;
+}
+
+int Renderer::SgrBytes(std::uint32_t fg, std::uint32_t bg, const Piece& to) {
+  const bool set_fg = to.has_fg && to.fg != fg;
+  const bool set_bg = to.bg != bg;
+  if (!set_fg && !set_bg) return 0;
+  return static_cast<int>(escape::kCsi.size()) + (set_fg ? to.fg_bytes : 0) +
+         (set_fg && set_bg ? 1 : 0) + (set_bg ? to.bg_bytes : 0) + 1;
+}
+
+int Renderer::BridgeBytes(const Frame& frame, const Colours& colours, const Piece& from,
+                          const Piece& to) const {
+  if (to.row != from.row || to.first <= from.last + 1) return -1;
+  const int row_start = (from.row - 1) * kScreenColumns;
+  int bytes = 0;
+  for (int column = from.last + 1; column < to.first; ++column) {
+    const int index = row_start + column - 1;
+    const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
+    if (Changed(frame, colours, index) || colours.Bg(cell) != from.bg ||
+        (!IsBlank(cell.ch) && (!from.has_fg || colours.Fg(cell) != from.fg))) {
+      return -1;
+    }
+    bytes += static_cast<int>(Cp437ToUtf8(cell.ch).size());
+    if (bytes > kLongestMoveBytes) return -1;
+  }
+  return bytes;
+}
+
+void Renderer::CostSteps(const Frame& frame, const Colours& colours) {
+  const int count = static_cast<int>(pieces_of_frame_.size());
+  draw_costs_.count = count;
+  draw_costs_.from_start.resize(static_cast<std::size_t>(count));
+  draw_costs_.between.resize(static_cast<std::size_t>(count * count));
+  for (int to = 0; to < count; ++to) {
+    const Piece& piece = pieces_of_frame_[static_cast<std::size_t>(to)];
+    draw_costs_.from_start[static_cast<std::size_t>(to)] =
+        SgrBytes(t_.sgr_fg, t_.sgr_bg, piece) +
+        CursorMove(nullptr, t_.cursor_column, t_.cursor_row, piece.first, piece.row);
+  }
+  for (int from = 0; from < count; ++from) {
+    const Piece& before = pieces_of_frame_[static_cast<std::size_t>(from)];
+    // After column 80 the cursor's column is not known.
+    const int column_after = before.last < kScreenColumns ? before.last + 1 : 0;
+    // A piece of blanks leaves whatever foreground was set before it.
+    const std::uint32_t fg_after = before.has_fg ? before.fg : kUnknownColor;
+    for (int to = 0; to < count; ++to) {
+      const Piece& piece = pieces_of_frame_[static_cast<std::size_t>(to)];
+      int step = CursorMove(nullptr, column_after, before.row, piece.first, piece.row);
+      const int bridge = BridgeBytes(frame, colours, before, piece);
+      if (bridge >= 0) step = std::min(step, bridge);
+      draw_costs_.between[static_cast<std::size_t>(from * count + to)] =
+          step + SgrBytes(fg_after, before.bg, piece);
+    }
+  }
+}
+
+void Renderer::AppendChangedCellsInCheapestOrder(const Frame& frame, const Colours& colours,
+                                                 std::string& out) {
+  CostSteps(frame, colours);
+  for (int index : CheapestDrawOrder(draw_costs_)) {
+    const Piece& piece = pieces_of_frame_[static_cast<std::size_t>(index)];
+    StartPiece(frame, colours, piece.first, piece.row, out);
+    const int row_start = (piece.row - 1) * kScreenColumns;
+    for (int column = piece.first; column <= piece.last; ++column) {
+      const int cell = row_start + column - 1;
+      AppendCell(frame.cells[static_cast<std::size_t>(cell)], colours, cell, out);
+      t_.cursor_column = column < kScreenColumns ? column + 1 : 0;
+    }
+  }
+}
+
+void Renderer::AppendFrame(const Frame& frame, const Colours& colours, Order order,
                            std::string& out) {
   pieces_ = 0;
   if (mode_ == ColorMode::kLinuxConsole) AppendPalette(colours.rgb, out);
   AppendCursorHiding(frame, out);
-  if (by_colour) {
-    AppendChangedCellsByColour(frame, colours, out);
-  } else {
-    for (int row = 1; row <= kScreenRows; ++row) AppendChangedCells(frame, colours, row, out);
+  switch (order) {
+    case Order::kReading:
+      for (int row = 1; row <= kScreenRows; ++row) AppendChangedCells(frame, colours, row, out);
+      break;
+    case Order::kByColour:
+      AppendChangedCellsByColour(frame, colours, out);
+      break;
+    case Order::kCheapest:
+      AppendChangedCellsInCheapestOrder(frame, colours, out);
+      break;
   }
   AppendCursor(frame, out);
 }
@@ -425,21 +562,28 @@ void Renderer::Render(const Frame& frame, std::string& out) {
   const Colours colours = ColoursOf(frame);
   const Terminal before = t_;
   body_.clear();
-  AppendFrame(frame, colours, /*by_colour=*/false, body_);
+  AppendFrame(frame, colours, Order::kReading, body_);
   if (pieces_ > 1) {
     // Where colours alternate along the rows, a colour at a time costs
-    // fewer SGRs than it costs moves: keep whichever order is shorter.
-    const Terminal in_reading_order = t_;
-    const int reading_pieces = pieces_;
+    // fewer SGRs than it costs moves; where few cells change, the cheapest
+    // order saves moves: keep whichever is shortest.
+    Terminal best = t_;
+    int best_pieces = pieces_;
+    const auto try_order = [&](Order order) {
+      t_ = before;
+      other_order_.clear();
+      AppendFrame(frame, colours, order, other_order_);
+      if (other_order_.size() < body_.size()) {
+        body_.swap(other_order_);
+        best = t_;
+        best_pieces = pieces_;
+      }
+    };
+    try_order(Order::kByColour);
     t_ = before;
-    by_colour_.clear();
-    AppendFrame(frame, colours, /*by_colour=*/true, by_colour_);
-    if (by_colour_.size() < body_.size()) {
-      body_.swap(by_colour_);
-    } else {
-      t_ = in_reading_order;
-      pieces_ = reading_pieces;
-    }
+    if (FindPieces(frame, colours)) try_order(Order::kCheapest);
+    t_ = best;
+    pieces_ = best_pieces;
   }
   if (body_.empty()) return;
   // One run or one palette slot shows at once; more are held together so

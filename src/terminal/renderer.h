@@ -15,6 +15,7 @@
 #include "console/dac_rgb.h"
 #include "console/device.h"
 #include "terminal/colour_depth.h"
+#include "terminal/draw_order.h"
 
 namespace korvane {
 
@@ -60,12 +61,36 @@ class Renderer {
   // The steps of a frame, in the order they are written.
   void AppendPalette(const std::array<Rgb8, 16>& colors, std::string& out);
   void AppendCursorHiding(const Frame& frame, std::string& out);
-  // The changed cells, either in reading order or a colour at a time
-  // (fewer SGRs where colours alternate, more moves).
+  // The orders to draw the changed cells in: reading order; a colour at a
+  // time (fewer SGRs where colours alternate, more moves); or runs of one
+  // colour in the order that costs fewest moves and SGRs in all (down a
+  // letter's stem, say, rather than along each row).
+  enum class Order { kReading, kByColour, kCheapest };
   void AppendChangedCells(const Frame& frame, const Colours& colours, int row, std::string& out);
   void AppendChangedCellsByColour(const Frame& frame, const Colours& colours, std::string& out);
-  // A whole frame in one of the two orders.
-  void AppendFrame(const Frame& frame, const Colours& colours, bool by_colour, std::string& out);
+  void AppendChangedCellsInCheapestOrder(const Frame& frame, const Colours& colours,
+                                         std::string& out);
+  // A whole frame in one of the orders.
+  void AppendFrame(const Frame& frame, const Colours& colours, Order order, std::string& out);
+
+  // A run of changed cells along a row that one SGR serves.
+  struct Piece {
+    int row = 0, first = 0, last = 0;  // columns
+    std::uint32_t fg = 0, bg = 0;
+    bool has_fg = false;             // false: only blanks, any foreground will do
+    int fg_bytes = 0, bg_bytes = 0;  // of each colour in an SGR
+  };
+  // Splits the changed cells into pieces; false when there are too many to
+  // order in the time of a frame.
+  bool FindPieces(const Frame& frame, const Colours& colours);
+  // What every step from the cursor and between pieces costs.
+  void CostSteps(const Frame& frame, const Colours& colours);
+  // Bytes of the SGR that sets what a piece needs over the colours in force.
+  static int SgrBytes(std::uint32_t fg, std::uint32_t bg, const Piece& to);
+  // Bytes of rewriting the unchanged cells between two pieces of a row in
+  // the colours of the first; -1 where a cell needs others.
+  int BridgeBytes(const Frame& frame, const Colours& colours, const Piece& from,
+                  const Piece& to) const;
   void AppendCursor(const Frame& frame, std::string& out);
 
   // Whether the cell differs from what the terminal shows.
@@ -77,6 +102,10 @@ class Renderer {
   // Reaches the cell along its row by rewriting the cells before it, where
   // that is cheaper than a move and needs no SGR; false when it is not.
   bool BridgeTo(const Frame& frame, const Colours& colours, int column, int row, std::string& out);
+  // Brings the cursor to a cell, bridging or moving, and counts a run
+  // where it starts one.
+  void StartPiece(const Frame& frame, const Colours& colours, int column, int row,
+                  std::string& out);
   bool WorthBridging(const Frame& frame, const Colours& colours, int row, int column) const;
   void AppendCell(const Cell& cell, const Colours& colours, int index, std::string& out);
   void AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::string& out);
@@ -101,9 +130,11 @@ class Renderer {
   // runs of cells and palette slots.
   int pieces_ = 0;
   std::string body_;
-  std::string by_colour_;
+  std::string other_order_;
   std::vector<int> changed_;
-  std::string move_scratch_[2];
+  std::vector<Piece> pieces_of_frame_;
+  DrawCosts draw_costs_;
+  std::string colour_scratch_;
 };
 
 }  // namespace korvane

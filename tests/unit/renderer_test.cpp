@@ -139,10 +139,11 @@ void ExpectShows(const Emulator& emulator, const Picture& picture, ColorMode mod
 }
 
 void ExpectNoRawControlBytesFromContent(const std::string& out) {
-  // Every control byte is the start of a sequence (ESC) or a cursor move.
+  // Every control byte is the start of a sequence (ESC) or a cursor move
+  // (carriage return, line feed, backspace).
   for (std::size_t i = 0; i < out.size(); ++i) {
     const auto c = static_cast<unsigned char>(out[i]);
-    if (c == 0x1B || c == '\r' || c == '\n') continue;
+    if (c == 0x1B || c == '\r' || c == '\n' || c == '\b') continue;
     ASSERT_FALSE(c < 0x20 || c == 0x7F) << "raw control byte " << int{c} << " at " << i;
   }
 }
@@ -205,7 +206,21 @@ TEST(Renderer, OneChangedCellCostsAMoveAndItsGlyph) {
   // Two runs are held together.
   picture.At(40, 12) = Cell{'B', 0x07};
   picture.At(1, 20) = Cell{'C', 0x07};
-  EXPECT_EQ(Render(renderer, picture), "\x1b[?2026h\x1b[DB\x1b[20HC\x1b[?2026l");
+  EXPECT_EQ(Render(renderer, picture), "\x1b[?2026h\bB\x1b[20HC\x1b[?2026l");
+}
+
+TEST(Renderer, ARunBridgedFromTheLastFrameIsHeldTogetherWithTheOthers) {
+  Renderer renderer(ColorMode::kTrueColor);
+  Picture picture;
+  for (Cell& cell : picture.cells) cell = Cell{' ', 0x07};
+  Render(renderer, picture);
+  picture.At(10, 5) = Cell{'A', 0x07};
+  Render(renderer, picture);
+  // The cursor stands after the A: rewriting the blank beyond it reaches
+  // the B, which is a run all the same, and the C is another.
+  picture.At(12, 5) = Cell{'B', 0x07};
+  picture.At(40, 20) = Cell{'C', 0x07};
+  EXPECT_EQ(Render(renderer, picture), "\x1b[?2026h B\x1b[20;40HC\x1b[?2026l");
 }
 
 TEST(Renderer, MovesFromColumn80AndUpwardsAreRelative) {
@@ -316,6 +331,30 @@ TEST(Renderer, LinuxConsoleCarriesTheDacInItsPalette) {
   picture.dac[1] = DacColor{0, 0, 42};
   picture.dac[4] = DacColor{21, 0, 0};
   EXPECT_EQ(Render(renderer, picture), "\x1b]P40000aa\x1b]P1550000");
+}
+
+TEST(Renderer, ChangedCellsAreDrawnInTheOrderThatCostsLeast) {
+  // Two stems of a letter change colour: down each stem is a line feed and
+  // a backspace a cell, where along the rows every cell costs a move.
+  Renderer renderer(ColorMode::kIndexed16);
+  Emulator emulator;
+  Picture picture;
+  for (Cell& cell : picture.cells) cell = Cell{' ', 0x07};
+  for (int row = 5; row <= 8; ++row) {
+    picture.At(10, row) = Cell{0xDB, 0x07};
+    picture.At(20, row) = Cell{0xDB, 0x07};
+  }
+  emulator.Feed(Render(renderer, picture));
+  for (int row = 5; row <= 8; ++row) {
+    picture.At(10, row).attr = 0x0D;
+    picture.At(20, row).attr = 0x0D;
+  }
+  const std::string out = Render(renderer, picture);
+  EXPECT_NE(out.find("\u2588\n\b\u2588\n\b\u2588\n\b\u2588"), std::string::npos) << out;
+  // In reading order it would be 86 bytes: a move along and one back per row.
+  EXPECT_LE(out.size(), 71u) << out;
+  emulator.Feed(out);
+  ExpectShows(emulator, picture, ColorMode::kIndexed16, "two stems");
 }
 
 TEST(Renderer, InvalidateRepaintsEverything) {
