@@ -5,7 +5,8 @@
 // rows, the renderer needs fewer SGRs than that and can go below it; the
 // Linux console's fades change only its palette, which the bound leaves out.
 // The fades also report where their bytes go: moves, SGRs, the
-// synchronized-output wrapper and glyphs, per frame.
+// synchronized-output wrapper and glyphs (REP included), per frame. Each
+// runs for a terminal that repeats a character on REP and one that does not.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -144,6 +145,8 @@ void AddBreakdown(const std::string& out, Breakdown& b) {
         b.sync += length;
       else if (out[end] == 'm')
         b.sgr += length;
+      else if (out[end] == 'b')
+        b.glyphs += length;  // REP: glyphs, repeated
       else
         b.moves += length;
       i = end + 1;
@@ -158,6 +161,7 @@ void FullFrame(benchmark::State& state) {
   const Screen& screen = ScreenNamed(static_cast<int>(state.range(1)));
   const DacTable dac = StandardDac();
   Renderer renderer(mode);
+  renderer.UseRepeat(state.range(2) != 0);
   std::string out;
   for (auto _ : state) {
     renderer.Invalidate();
@@ -193,6 +197,7 @@ void FadeFrame(benchmark::State& state) {
   std::size_t fade_bytes = 0;
   {
     Renderer renderer(mode);
+    renderer.UseRepeat(state.range(2) != 0);
     std::string out;
     renderer.Render(frame_of(steps.back()), out);
     for (const DacTable& dac : steps) {
@@ -203,6 +208,7 @@ void FadeFrame(benchmark::State& state) {
     }
   }
   Renderer renderer(mode);
+  renderer.UseRepeat(state.range(2) != 0);
   std::string out;
   renderer.Render(frame_of(steps.back()), out);
   std::size_t frame = 0;
@@ -228,13 +234,17 @@ void FadeFrame(benchmark::State& state) {
 }
 
 void Modes(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"mode", "screen"});
+  b->ArgNames({"mode", "screen", "rep"});
   for (int mode = 0; mode < 4; ++mode) {
-    for (int screen = 0; screen < 3; ++screen) b->Args({mode, screen});
+    for (int screen = 0; screen < 3; ++screen) {
+      // The Linux console has no REP.
+      for (int repeat = 0; repeat < (mode == 3 ? 1 : 2); ++repeat) b->Args({mode, screen, repeat});
+    }
   }
 }
 
-// mode: 0 true colour, 1 256 colours, 2 16 colours, 3 Linux console palette.
+// mode: 0 true colour, 1 256 colours, 2 16 colours, 3 Linux console palette;
+// rep: 1 where the terminal repeats a character on REP.
 BENCHMARK(FullFrame)->Apply(Modes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FadeFrame)->Apply(Modes)->Unit(benchmark::kMicrosecond);
 

@@ -36,6 +36,12 @@ inline constexpr std::string_view kKittyKeyboardPop = "\x1b[<u";
 
 // Primary device attributes: every terminal answers it.
 inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+// Whether the terminal repeats a character (REP, CSI n b): at the top left,
+// a block and two repeats of it, then where the cursor stands, asked with a
+// '?' (DECXCPR) so that no key's sequence looks like the answer. Column 4
+// means the block was repeated. The screen is cleared right after.
+inline constexpr std::string_view kRepeatProbe = "\x1b[H\u2588\x1b[2b\x1b[?6n";
+inline constexpr int kRepeatProbeColumn = 4;
 
 // The Linux console's own 16-entry palette: kLinuxPaletteSet, then the slot
 // as one hex digit and the colour as six; kLinuxPaletteReset restores the

@@ -288,8 +288,9 @@ Step SkipString(std::string_view s, bool flush) {
 
 class StepDecoder {
  public:
-  StepDecoder(std::string_view held, bool flush, const KeyDecoderOptions& options)
-      : s_(held), flush_(flush), options_(options) {}
+  StepDecoder(std::string_view held, bool flush, const KeyDecoderOptions& options,
+              bool cursor_position_owed)
+      : s_(held), flush_(flush), options_(options), cursor_position_owed_(cursor_position_owed) {}
 
   Step Run() {
     const auto byte = static_cast<unsigned char>(s_[0]);
@@ -402,9 +403,15 @@ class StepDecoder {
         step.reply = TerminalReply{TerminalReplyKind::kDeviceAttributes, p.At(0, 0, 0)};
       if (final_byte == 'u')
         step.reply = TerminalReply{TerminalReplyKind::kKittyKeyboardFlags, p.At(0, 0, 0)};
+      if (final_byte == 'R')
+        step.reply = TerminalReply{TerminalReplyKind::kCursorPosition, p.At(1, 0, 0)};
       return step;
     }
     if (prefix != 0) return step;  // secondary attributes, SGR mouse reports and the like
+    if (final_byte == 'R' && cursor_position_owed_ && p.At(0, 0, 0) == 1) {
+      step.reply = TerminalReply{TerminalReplyKind::kCursorPosition, p.At(1, 0, 0)};
+      return step;
+    }
     if (final_byte == '~' && p.At(0, 0, 0) == 200) {
       step.next_state = InputState::kPaste;
       return step;
@@ -477,6 +484,7 @@ class StepDecoder {
   std::string_view s_;
   bool flush_;
   const KeyDecoderOptions& options_;
+  bool cursor_position_owed_;
 };
 
 }  // namespace
@@ -510,7 +518,7 @@ namespace {
 // paste (with its marker); any other ESC is dropped, so that pasted text can
 // neither open a string that would swallow the rest nor act as the Esc key.
 Step PasteStep(std::string_view s, bool flush, const KeyDecoderOptions& options) {
-  if (s[0] != kEsc) return StepDecoder(s, flush, options).Run();
+  if (s[0] != kEsc) return StepDecoder(s, flush, options, false).Run();
   if (s.starts_with(kPasteEnd)) return Step{kPasteEnd.size(), {}, {}, InputState::kKeys};
   if (!flush && kPasteEnd.starts_with(s)) return Step{};  // the marker may be on its way
   return Step{1, {}, {}, {}};
@@ -525,7 +533,7 @@ void KeyDecoder::Decode(bool flush) {
     Step step;
     switch (state_) {
       case InputState::kKeys:
-        step = StepDecoder(rest, flush, options_).Run();
+        step = StepDecoder(rest, flush, options_, cursor_position_owed_).Run();
         break;
       case InputState::kSequenceTail:
         step = SkipSequenceTail(rest);
@@ -541,6 +549,9 @@ void KeyDecoder::Decode(bool flush) {
     at += step.consumed;
     if (step.key) keys_.push_back(*step.key);
     if (step.reply) replies_.push_back(*step.reply);
+    if (step.reply && step.reply->kind == TerminalReplyKind::kCursorPosition) {
+      cursor_position_owed_ = false;
+    }
     if (step.next_state) state_ = *step.next_state;
   }
   held_.erase(0, at);

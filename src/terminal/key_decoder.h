@@ -40,6 +40,7 @@ enum class InputState : std::uint8_t {
 enum class TerminalReplyKind : std::uint8_t {
   kDeviceAttributes,    // CSI ? ... c: the answer to our sentinel query
   kKittyKeyboardFlags,  // CSI ? flags u: the terminal speaks the kitty protocol
+  kCursorPosition,      // CSI ? row ; column R: the value is the column
 };
 
 struct TerminalReply {
@@ -74,6 +75,10 @@ class KeyDecoder {
   // sequence's worth, whatever comes.
   std::size_t HeldBytes() const { return held_.size(); }
   InputState State() const { return state_; }
+  // While the answer to our cursor-position question is owed, CSI 1 ; n R
+  // is taken for it (from a terminal that answers without the '?'), not for
+  // F3 with modifiers; the answer ends the debt.
+  void OweCursorPosition(bool owed) { cursor_position_owed_ = owed; }
 
   // The longest sequence we hold; the rest of a longer one is skipped.
   static constexpr std::size_t kMaxSequenceBytes = 64;
@@ -86,6 +91,7 @@ class KeyDecoder {
   KeyDecoderOptions options_;
   std::string held_;
   InputState state_ = InputState::kKeys;
+  bool cursor_position_owed_ = false;
   TimeMs last_byte_ms_ = 0;
   std::deque<KeyEvent> keys_;
   std::deque<TerminalReply> replies_;

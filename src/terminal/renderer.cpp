@@ -5,6 +5,7 @@
 
 #include "console/cp437.h"
 #include "terminal/escapes.h"
+#include "terminal/repeat_runs.h"
 
 namespace korvane {
 
@@ -315,7 +316,7 @@ bool Renderer::WorthBridging(const Frame& frame, const Colours& colours, int row
     if (cost > kLongestMoveBytes) return false;
   }
   const bool gap_reaches_change = column + gap <= kScreenColumns;
-  const int move_cost = gap == 1 ? kMoveBytes : kMoveBytes + Digits(gap);
+  const int move_cost = CsiCount(nullptr, gap, 'C');
   return gap_reaches_change && cost <= move_cost;
 }
 
@@ -413,23 +414,12 @@ bool Renderer::BridgeTo(const Frame& frame, const Colours& colours, int column, 
   if (row != t_.cursor_row || t_.cursor_column <= 0 || column <= t_.cursor_column) return false;
   // Rewriting the cells between costs their glyphs; each must show what it
   // shows already and need no other colours.
+  const int bytes =
+      RewriteBytes(frame, colours, row, t_.cursor_column, column, t_.sgr_fg, t_.sgr_bg);
+  if (bytes < 0 || bytes > CsiCount(nullptr, column - t_.cursor_column, 'C')) return false;
   const int row_start = (row - 1) * kScreenColumns;
-  int cost = 0;
   for (int c = t_.cursor_column; c < column; ++c) {
-    const int index = row_start + c - 1;
-    const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
-    if (Changed(frame, colours, index) || colours.Bg(cell) != t_.sgr_bg ||
-        (!IsBlank(cell.ch) && colours.Fg(cell) != t_.sgr_fg)) {
-      return false;
-    }
-    cost += static_cast<int>(Cp437ToUtf8(cell.ch).size());
-    if (cost > kLongestMoveBytes) return false;
-  }
-  const int gap = column - t_.cursor_column;
-  if (cost > (gap == 1 ? kMoveBytes : kMoveBytes + Digits(gap))) return false;
-  for (int c = t_.cursor_column; c < column; ++c) {
-    const int index = row_start + c - 1;
-    out += Cp437ToUtf8(frame.cells[static_cast<std::size_t>(index)].ch);
+    out += Cp437ToUtf8(frame.cells[static_cast<std::size_t>(row_start + c - 1)].ch);
   }
   t_.cursor_column = column;
   return true;
@@ -478,16 +468,15 @@ int Renderer::SgrBytes(std::uint32_t fg, std::uint32_t bg, const Piece& to) {
          (set_fg && set_bg ? 1 : 0) + (set_bg ? to.bg_bytes : 0) + 1;
 }
 
-int Renderer::BridgeBytes(const Frame& frame, const Colours& colours, const Piece& from,
-                          const Piece& to) const {
-  if (to.row != from.row || to.first <= from.last + 1) return -1;
-  const int row_start = (from.row - 1) * kScreenColumns;
+int Renderer::RewriteBytes(const Frame& frame, const Colours& colours, int row, int first, int end,
+                           std::uint32_t fg, std::uint32_t bg) const {
+  const int row_start = (row - 1) * kScreenColumns;
   int bytes = 0;
-  for (int column = from.last + 1; column < to.first; ++column) {
+  for (int column = first; column < end; ++column) {
     const int index = row_start + column - 1;
     const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
-    if (Changed(frame, colours, index) || colours.Bg(cell) != from.bg ||
-        (!IsBlank(cell.ch) && (!from.has_fg || colours.Fg(cell) != from.fg))) {
+    if (Changed(frame, colours, index) || colours.Bg(cell) != bg ||
+        (!IsBlank(cell.ch) && colours.Fg(cell) != fg)) {
       return -1;
     }
     bytes += static_cast<int>(Cp437ToUtf8(cell.ch).size());
@@ -516,8 +505,12 @@ void Renderer::CostSteps(const Frame& frame, const Colours& colours) {
     for (int to = 0; to < count; ++to) {
       const Piece& piece = pieces_of_frame_[static_cast<std::size_t>(to)];
       int step = CursorMove(nullptr, column_after, before.row, piece.first, piece.row);
-      const int bridge = BridgeBytes(frame, colours, before, piece);
-      if (bridge >= 0) step = std::min(step, bridge);
+      // Or rewrite the cells between, in the colours of the piece before.
+      if (piece.row == before.row && column_after > 0 && piece.first > column_after) {
+        const int bridge =
+            RewriteBytes(frame, colours, piece.row, column_after, piece.first, fg_after, before.bg);
+        if (bridge >= 0) step = std::min(step, bridge);
+      }
       draw_costs_.between[static_cast<std::size_t>(from * count + to)] =
           step + SgrBytes(fg_after, before.bg, piece);
     }
@@ -556,6 +549,8 @@ void Renderer::AppendFrame(const Frame& frame, const Colours& colours, Order ord
       break;
   }
   AppendCursor(frame, out);
+  // The Linux console has no REP, and its palette strings are no text.
+  if (repeat_ && mode_ != ColorMode::kLinuxConsole) ShortenRepeats(out, repeat_scratch_);
 }
 
 void Renderer::Render(const Frame& frame, std::string& out) {

@@ -34,6 +34,9 @@ class Renderer {
   explicit Renderer(ColorMode mode) : mode_(mode) { Invalidate(); }
 
   ColorMode Mode() const { return mode_; }
+  // Whether the terminal repeats a character on REP: runs of one character
+  // are then written once and repeated.
+  void UseRepeat(bool repeat) { repeat_ = repeat; }
   // Appends what brings the terminal from the last frame to `frame`; nothing
   // when it already shows it.
   void Render(const Frame& frame, std::string& out);
@@ -87,10 +90,12 @@ class Renderer {
   void CostSteps(const Frame& frame, const Colours& colours);
   // Bytes of the SGR that sets what a piece needs over the colours in force.
   static int SgrBytes(std::uint32_t fg, std::uint32_t bg, const Piece& to);
-  // Bytes of rewriting the unchanged cells between two pieces of a row in
-  // the colours of the first; -1 where a cell needs others.
-  int BridgeBytes(const Frame& frame, const Colours& colours, const Piece& from,
-                  const Piece& to) const;
+  // Bytes of rewriting the unchanged cells of a row from column `first` to
+  // before `end` in the colours fg and bg (an unknown fg fits blanks only);
+  // -1 where a cell has changed or needs other colours, or where the bytes
+  // pass the longest move.
+  int RewriteBytes(const Frame& frame, const Colours& colours, int row, int first, int end,
+                   std::uint32_t fg, std::uint32_t bg) const;
   void AppendCursor(const Frame& frame, std::string& out);
 
   // Whether the cell differs from what the terminal shows.
@@ -125,6 +130,7 @@ class Renderer {
   };
 
   ColorMode mode_;
+  bool repeat_ = false;
   Terminal t_;
   // Pieces of the frame being rendered that the terminal could show apart:
   // runs of cells and palette slots.
@@ -135,6 +141,7 @@ class Renderer {
   std::vector<Piece> pieces_of_frame_;
   DrawCosts draw_costs_;
   std::string colour_scratch_;
+  std::string repeat_scratch_;
 };
 
 }  // namespace korvane

@@ -97,10 +97,16 @@ TerminalDevice::TerminalDevice()
 
   std::string start;
   start += escape::kKittyKeyboardQuery;
-  start += escape::kDeviceAttributesQuery;
   // The shell's screen scrolls into the scrollback; ours starts blank.
   start += escape::kSgrReset;
   start.append(static_cast<std::size_t>(size_.rows), '\n');
+  // The Linux console has no REP; elsewhere the answer comes before the
+  // attributes', which ends the wait.
+  if (mode_ != ColorMode::kLinuxConsole) {
+    start += escape::kRepeatProbe;
+    decoder_.OweCursorPosition(true);
+  }
+  start += escape::kDeviceAttributesQuery;
   start += escape::kHome;
   start += escape::kClearScreen;
   output_->Queue(start);
@@ -289,7 +295,17 @@ void TerminalDevice::Wait(int timeout_ms) {
 
 void TerminalDevice::HandleReplies() {
   while (const auto reply = decoder_.NextReply()) {
-    if (reply->kind == TerminalReplyKind::kDeviceAttributes) attributes_answered_ = true;
+    if (reply->kind == TerminalReplyKind::kDeviceAttributes) {
+      // Answers come in order: one still owed now is not coming.
+      attributes_answered_ = true;
+      decoder_.OweCursorPosition(false);
+    }
+    // Only an answer to our probe, before the attributes', says the
+    // terminal repeats.
+    if (reply->kind == TerminalReplyKind::kCursorPosition && !attributes_answered_ &&
+        mode_ != ColorMode::kLinuxConsole) {
+      renderer_.UseRepeat(reply->value == escape::kRepeatProbeColumn);
+    }
     if (reply->kind == TerminalReplyKind::kKittyKeyboardFlags && !kitty_pushed_) {
       kitty_pushed_ = true;
       SwitchOn(escape::kKittyKeyboardPush, escape::kKittyKeyboardPop);

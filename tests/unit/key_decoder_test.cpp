@@ -256,14 +256,32 @@ TEST(KeyDecoder, RepliesToOurQueriesNeverBecomeKeys) {
   decoder.Feed(
       "a\x1b[?1;2c"
       "b\x1b[?1u"
-      "c",
+      "c\x1b[?1;4R\x1b[?1;2;1R",
       0);
   std::vector<KeyEvent> keys;
   while (auto key = decoder.NextKey()) keys.push_back(*key);
   EXPECT_EQ(Describe(keys), "1E/61 30/62 2E/63");
   EXPECT_EQ(decoder.NextReply(), (TerminalReply{TerminalReplyKind::kDeviceAttributes, 1}));
   EXPECT_EQ(decoder.NextReply(), (TerminalReply{TerminalReplyKind::kKittyKeyboardFlags, 1}));
+  // Where the cursor stands, with and without the page: not F3.
+  EXPECT_EQ(decoder.NextReply(), (TerminalReply{TerminalReplyKind::kCursorPosition, 4}));
+  EXPECT_EQ(decoder.NextReply(), (TerminalReply{TerminalReplyKind::kCursorPosition, 2}));
   EXPECT_EQ(decoder.NextReply(), std::nullopt);
+}
+
+TEST(KeyDecoder, AnOwedCursorPositionWithoutTheQuestionMarkIsAReplyOnce) {
+  KeyDecoder decoder;
+  decoder.OweCursorPosition(true);
+  decoder.Feed("\x1b[1;4R\x1b[1;4R", 0);
+  EXPECT_EQ(decoder.NextReply(), (TerminalReply{TerminalReplyKind::kCursorPosition, 4}));
+  EXPECT_EQ(decoder.NextReply(), std::nullopt);
+  // Once answered, the same bytes are F3 with Shift and Alt again.
+  std::vector<KeyEvent> keys;
+  while (auto key = decoder.NextKey()) keys.push_back(*key);
+  ASSERT_EQ(keys.size(), 1u);
+  KeyDecoder fresh;
+  fresh.Feed("\x1b[1;4R", 0);
+  EXPECT_EQ(fresh.NextKey(), keys[0]);
 }
 
 TEST(KeyDecoder, SequencesSplitAcrossReadsDecodeWhole) {

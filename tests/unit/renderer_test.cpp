@@ -246,58 +246,64 @@ TEST(Renderer, MovesFromColumn80AndUpwardsAreRelative) {
 }
 
 TEST(Renderer, EachFadeStepRedrawsExactlyTheDac) {
-  for (ColorMode mode : {ColorMode::kTrueColor, ColorMode::kIndexed256, ColorMode::kIndexed16}) {
-    Renderer renderer(mode);
-    Emulator emulator;
-    Picture picture = AllGlyphs();
-    const DacTable saved = picture.dac;
-    emulator.Feed(Render(renderer, picture));
-    for (int step = 1; step <= 64; ++step) {
-      for (std::size_t i = 0; i < picture.dac.size(); ++i) {
-        const auto down = [&](std::uint8_t full) {
-          return static_cast<std::uint8_t>(std::max(0, full - step));
-        };
-        picture.dac[i] = DacColor{down(saved[i].r), down(saved[i].g), down(saved[i].b)};
-      }
+  for (const bool repeat : {false, true})
+    for (ColorMode mode : {ColorMode::kTrueColor, ColorMode::kIndexed256, ColorMode::kIndexed16}) {
+      SCOPED_TRACE(repeat ? "with REP" : "without REP");
+      Renderer renderer(mode);
+      renderer.UseRepeat(repeat);
+      Emulator emulator;
+      Picture picture = AllGlyphs();
+      const DacTable saved = picture.dac;
       emulator.Feed(Render(renderer, picture));
+      for (int step = 1; step <= 64; ++step) {
+        for (std::size_t i = 0; i < picture.dac.size(); ++i) {
+          const auto down = [&](std::uint8_t full) {
+            return static_cast<std::uint8_t>(std::max(0, full - step));
+          };
+          picture.dac[i] = DacColor{down(saved[i].r), down(saved[i].g), down(saved[i].b)};
+        }
+        emulator.Feed(Render(renderer, picture));
+      }
+      ExpectShows(emulator, picture, mode,
+                  "after the fade, mode " + std::to_string(static_cast<int>(mode)));
     }
-    ExpectShows(emulator, picture, mode,
-                "after the fade, mode " + std::to_string(static_cast<int>(mode)));
-  }
 }
 
 TEST(Renderer, RandomChangesAlwaysLeaveTheTerminalShowingTheFrame) {
   std::mt19937 random(1234);
-  for (ColorMode mode : {ColorMode::kTrueColor, ColorMode::kIndexed256, ColorMode::kIndexed16}) {
-    Renderer renderer(mode);
-    Emulator emulator;
-    Picture picture = AllGlyphs();
-    for (int frame = 0; frame < 200; ++frame) {
-      const int changes = static_cast<int>(random() % 40);
-      for (int i = 0; i < changes; ++i) {
-        Cell& cell = picture.cells[random() % picture.cells.size()];
-        cell = Cell{static_cast<std::uint8_t>(random() % 256),
-                    static_cast<std::uint8_t>(random() % 128)};
+  for (const bool repeat : {false, true})
+    for (ColorMode mode : {ColorMode::kTrueColor, ColorMode::kIndexed256, ColorMode::kIndexed16}) {
+      SCOPED_TRACE(repeat ? "with REP" : "without REP");
+      Renderer renderer(mode);
+      renderer.UseRepeat(repeat);
+      Emulator emulator;
+      Picture picture = AllGlyphs();
+      for (int frame = 0; frame < 200; ++frame) {
+        const int changes = static_cast<int>(random() % 40);
+        for (int i = 0; i < changes; ++i) {
+          Cell& cell = picture.cells[random() % picture.cells.size()];
+          cell = Cell{static_cast<std::uint8_t>(random() % 256),
+                      static_cast<std::uint8_t>(random() % 128)};
+        }
+        if (random() % 4 == 0) {
+          picture.dac[random() % 64] = DacColor{static_cast<std::uint8_t>(random() % 64),
+                                                static_cast<std::uint8_t>(random() % 64),
+                                                static_cast<std::uint8_t>(random() % 64)};
+        }
+        picture.cursor_visible = random() % 2 == 0;
+        picture.cursor_column = 1 + static_cast<int>(random() % 80);
+        picture.cursor_row = 1 + static_cast<int>(random() % 25);
+        emulator.Feed(Render(renderer, picture));
+        if (picture.cursor_visible) {
+          ASSERT_EQ(emulator.Cursor().col + 1, picture.cursor_column) << "frame " << frame;
+          ASSERT_EQ(emulator.Cursor().row + 1, picture.cursor_row) << "frame " << frame;
+        }
+        ASSERT_EQ(emulator.cursor_visible, picture.cursor_visible) << "frame " << frame;
       }
-      if (random() % 4 == 0) {
-        picture.dac[random() % 64] = DacColor{static_cast<std::uint8_t>(random() % 64),
-                                              static_cast<std::uint8_t>(random() % 64),
-                                              static_cast<std::uint8_t>(random() % 64)};
-      }
-      picture.cursor_visible = random() % 2 == 0;
-      picture.cursor_column = 1 + static_cast<int>(random() % 80);
-      picture.cursor_row = 1 + static_cast<int>(random() % 25);
-      emulator.Feed(Render(renderer, picture));
-      if (picture.cursor_visible) {
-        ASSERT_EQ(emulator.Cursor().col + 1, picture.cursor_column) << "frame " << frame;
-        ASSERT_EQ(emulator.Cursor().row + 1, picture.cursor_row) << "frame " << frame;
-      }
-      ASSERT_EQ(emulator.cursor_visible, picture.cursor_visible) << "frame " << frame;
+      ExpectShows(emulator, picture, mode,
+                  "random frames, mode " + std::to_string(static_cast<int>(mode)));
+      EXPECT_EQ(emulator.scrolled, 0);
     }
-    ExpectShows(emulator, picture, mode,
-                "random frames, mode " + std::to_string(static_cast<int>(mode)));
-    EXPECT_EQ(emulator.scrolled, 0);
-  }
 }
 
 TEST(Renderer, VisibleCursorIsAnUnderlineAtItsCell) {
@@ -355,6 +361,20 @@ TEST(Renderer, ChangedCellsAreDrawnInTheOrderThatCostsLeast) {
   EXPECT_LE(out.size(), 71u) << out;
   emulator.Feed(out);
   ExpectShows(emulator, picture, ColorMode::kIndexed16, "two stems");
+}
+
+TEST(Renderer, RunsOfOneCharacterAreRepeatedWhereTheTerminalRepeats) {
+  Renderer renderer(ColorMode::kIndexed16);
+  renderer.UseRepeat(true);
+  Emulator emulator;
+  Picture picture;
+  for (Cell& cell : picture.cells) cell = Cell{' ', 0x07};
+  emulator.Feed(Render(renderer, picture));
+  for (int column = 11; column <= 30; ++column) picture.At(column, 3) = Cell{0xB1, 0x07};
+  const std::string out = Render(renderer, picture);
+  EXPECT_EQ(out, "\x1b[3;11H\x1b[37m\u2592\x1b[19b");
+  emulator.Feed(out);
+  ExpectShows(emulator, picture, ColorMode::kIndexed16, "a run of twenty");
 }
 
 TEST(Renderer, InvalidateRepaintsEverything) {

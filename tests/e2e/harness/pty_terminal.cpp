@@ -212,18 +212,24 @@ void PtyTerminal::Feed(const char* bytes, std::size_t length) {
   // Queries are looked for within one read: the program writes each in one piece.
   static constexpr std::string_view kKittyQuery = "\x1b[?u";
   static constexpr std::string_view kAttributesQuery = "\x1b[c";
+  static constexpr std::string_view kCursorPositionQuery = "\x1b[?6n";
   for (;;) {
     const std::size_t kitty = rest.find(kKittyQuery);
     const std::size_t attributes =
         options_.answer_queries ? std::string_view::npos : rest.find(kAttributesQuery);
-    const std::size_t at = std::min(kitty, attributes);
+    const std::size_t position = options_.answer_queries && options_.answer_cursor_position_query
+                                     ? std::string_view::npos
+                                     : rest.find(kCursorPositionQuery);
+    const std::size_t at = std::min({kitty, attributes, position});
     if (at == std::string_view::npos) break;
     FeedEmulator(rest.substr(0, at));
     if (at == kitty) {
       if (options_.answer_kitty_keyboard_query) WriteToProgram("\x1b[?0u", 6);
       rest.remove_prefix(at + kKittyQuery.size());
-    } else {
+    } else if (at == attributes) {
       rest.remove_prefix(at + kAttributesQuery.size());
+    } else {
+      rest.remove_prefix(at + kCursorPositionQuery.size());
     }
   }
   FeedEmulator(rest);

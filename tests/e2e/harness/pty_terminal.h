@@ -51,6 +51,10 @@ struct RunOptions {
   bool answer_queries = true;
   // Also answer the kitty keyboard query (CSI ? u), as kitty, foot or WezTerm do.
   bool answer_kitty_keyboard_query = false;
+  // The emulator says where its cursor is when asked with a '?' (CSI ? 6 n),
+  // as xterm does; false plays a terminal that does not (tmux, GNU screen),
+  // so the program never learns that it repeats characters.
+  bool answer_cursor_position_query = true;
   // The terminal takes at most this many bytes a second (0: as fast as they
   // come), in reads of a fiftieth of a second's worth, as over a slow link.
   std::size_t read_bytes_per_second = 0;
