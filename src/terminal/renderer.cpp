@@ -248,6 +248,43 @@ int CursorMove(std::string* out, int from_column, int from_row, int column, int 
   return AbsoluteMove(out, column, row);
 }
 
+// What each part of a move costs, for every distance and place: looked up
+// when a frame's order is costed, filled once by the procedures above.
+struct MoveCostTable {
+  // [from][to] along a row; [down + kScreenRows] up or down; [column][row]
+  // absolute.
+  std::array<std::array<std::uint8_t, kScreenColumns + 1>, kScreenColumns + 1> column{};
+  std::array<std::uint8_t, 2 * kScreenRows + 1> row{};
+  std::array<std::array<std::uint8_t, kScreenRows + 1>, kScreenColumns + 1> absolute{};
+};
+
+const MoveCostTable& MoveCosts() {
+  static const MoveCostTable table = [] {
+    MoveCostTable t;
+    for (int from = 1; from <= kScreenColumns; ++from)
+      for (int to = 1; to <= kScreenColumns; ++to)
+        t.column[from][to] = static_cast<std::uint8_t>(ColumnMove(nullptr, from, to));
+    for (int down = -kScreenRows; down <= kScreenRows; ++down)
+      t.row[down + kScreenRows] = static_cast<std::uint8_t>(RowMove(nullptr, 0, down));
+    for (int column = 1; column <= kScreenColumns; ++column)
+      for (int row = 1; row <= kScreenRows; ++row)
+        t.absolute[column][row] = static_cast<std::uint8_t>(AbsoluteMove(nullptr, column, row));
+    return t;
+  }();
+  return table;
+}
+
+// The bytes CursorMove writes, by table.
+int CursorMoveBytes(int from_column, int from_row, int column, int row) {
+  if (from_row == row && from_column == column) return 0;
+  const MoveCostTable& costs = MoveCosts();
+  const int absolute = costs.absolute[column][row];
+  if (from_row <= 0) return absolute;
+  const int relative = (from_column == 0 ? 1 : 0) + costs.row[row - from_row + kScreenRows] +
+                       costs.column[from_column == 0 ? 1 : from_column][column];
+  return std::min(relative, absolute);
+}
+
 }  // namespace
 
 void Renderer::MoveTo(int column, int row, std::string& out) {
@@ -494,7 +531,7 @@ void Renderer::CostSteps(const Frame& frame, const Colours& colours) {
     const Piece& piece = pieces_of_frame_[static_cast<std::size_t>(to)];
     draw_costs_.from_start[static_cast<std::size_t>(to)] =
         SgrBytes(t_.sgr_fg, t_.sgr_bg, piece) +
-        CursorMove(nullptr, t_.cursor_column, t_.cursor_row, piece.first, piece.row);
+        CursorMoveBytes(t_.cursor_column, t_.cursor_row, piece.first, piece.row);
   }
   for (int from = 0; from < count; ++from) {
     const Piece& before = pieces_of_frame_[static_cast<std::size_t>(from)];
@@ -504,7 +541,7 @@ void Renderer::CostSteps(const Frame& frame, const Colours& colours) {
     const std::uint32_t fg_after = before.has_fg ? before.fg : kUnknownColor;
     for (int to = 0; to < count; ++to) {
       const Piece& piece = pieces_of_frame_[static_cast<std::size_t>(to)];
-      int step = CursorMove(nullptr, column_after, before.row, piece.first, piece.row);
+      int step = CursorMoveBytes(column_after, before.row, piece.first, piece.row);
       // Or rewrite the cells between, in the colours of the piece before.
       if (piece.row == before.row && column_after > 0 && piece.first > column_after) {
         const int bridge =
@@ -517,10 +554,26 @@ void Renderer::CostSteps(const Frame& frame, const Colours& colours) {
   }
 }
 
+bool Renderer::SamePlacesAsLastOrdered() const {
+  if (pieces_of_frame_.size() != last_ordered_.size()) return false;
+  for (std::size_t i = 0; i < pieces_of_frame_.size(); ++i) {
+    const Piece& now = pieces_of_frame_[i];
+    const Piece& then = last_ordered_[i];
+    if (now.row != then.row || now.first != then.first || now.last != then.last) return false;
+  }
+  return true;
+}
+
 void Renderer::AppendChangedCellsInCheapestOrder(const Frame& frame, const Colours& colours,
                                                  std::string& out) {
-  CostSteps(frame, colours);
-  for (int index : CheapestDrawOrder(draw_costs_)) {
+  // The steps of a fade change the same cells each time: the order found for
+  // the first serves the rest.
+  if (!SamePlacesAsLastOrdered()) {
+    CostSteps(frame, colours);
+    last_order_ = CheapestDrawOrder(draw_costs_);
+    last_ordered_ = pieces_of_frame_;
+  }
+  for (int index : last_order_) {
     const Piece& piece = pieces_of_frame_[static_cast<std::size_t>(index)];
     StartPiece(frame, colours, piece.first, piece.row, out);
     const int row_start = (piece.row - 1) * kScreenColumns;

@@ -86,6 +86,8 @@ class Renderer {
   // Splits the changed cells into pieces; false when there are too many to
   // order in the time of a frame.
   bool FindPieces(const Frame& frame, const Colours& colours);
+  // Whether the pieces lie where those of the last order found did.
+  bool SamePlacesAsLastOrdered() const;
   // What every step from the cursor and between pieces costs.
   void CostSteps(const Frame& frame, const Colours& colours);
   // Bytes of the SGR that sets what a piece needs over the colours in force.
@@ -140,6 +142,8 @@ class Renderer {
   std::vector<int> changed_;
   std::vector<Piece> pieces_of_frame_;
   DrawCosts draw_costs_;
+  std::vector<Piece> last_ordered_;
+  std::vector<int> last_order_;
   std::string colour_scratch_;
   std::string repeat_scratch_;
 };
