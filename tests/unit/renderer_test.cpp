@@ -84,6 +84,13 @@ bool IsBlank(std::uint8_t glyph) {
   return glyph == 0 || glyph == 0x20 || glyph == 0xFF;
 }
 
+// Spaces in grey on black everywhere.
+Picture Blank() {
+  Picture picture;
+  for (Cell& cell : picture.cells) cell = Cell{' ', 0x07};
+  return picture;
+}
+
 // Every CP437 code in four attributes: rows 1-4 in 0x07, 5-8 in 0x1E, 9-12
 // in 0x4F, 13-16 in 0x70.
 Picture AllGlyphs() {
@@ -197,8 +204,7 @@ TEST(Renderer, AFrameLikeTheLastWritesNothing) {
 
 TEST(Renderer, OneChangedCellCostsAMoveAndItsGlyph) {
   Renderer renderer(ColorMode::kTrueColor);
-  Picture picture;
-  for (Cell& cell : picture.cells) cell = Cell{' ', 0x07};
+  Picture picture = Blank();
   Render(renderer, picture);
   picture.At(40, 12) = Cell{'A', 0x07};
   // One run shows at once: it needs no synchronized output around it.
@@ -211,8 +217,7 @@ TEST(Renderer, OneChangedCellCostsAMoveAndItsGlyph) {
 
 TEST(Renderer, ARunBridgedFromTheLastFrameIsHeldTogetherWithTheOthers) {
   Renderer renderer(ColorMode::kTrueColor);
-  Picture picture;
-  for (Cell& cell : picture.cells) cell = Cell{' ', 0x07};
+  Picture picture = Blank();
   Render(renderer, picture);
   picture.At(10, 5) = Cell{'A', 0x07};
   Render(renderer, picture);
@@ -226,8 +231,7 @@ TEST(Renderer, ARunBridgedFromTheLastFrameIsHeldTogetherWithTheOthers) {
 TEST(Renderer, MovesFromColumn80AndUpwardsAreRelative) {
   Renderer renderer(ColorMode::kTrueColor);
   Emulator emulator;
-  Picture picture;
-  for (Cell& cell : picture.cells) cell = Cell{' ', 0x07};
+  Picture picture = Blank();
   emulator.Feed(Render(renderer, picture));
   // After column 80 a carriage return finds the cursor again, whatever the
   // terminal did at the row's end.
@@ -344,8 +348,7 @@ TEST(Renderer, ChangedCellsAreDrawnInTheOrderThatCostsLeast) {
   // a backspace a cell, where along the rows every cell costs a move.
   Renderer renderer(ColorMode::kIndexed16);
   Emulator emulator;
-  Picture picture;
-  for (Cell& cell : picture.cells) cell = Cell{' ', 0x07};
+  Picture picture = Blank();
   for (int row = 5; row <= 8; ++row) {
     picture.At(10, row) = Cell{0xDB, 0x07};
     picture.At(20, row) = Cell{0xDB, 0x07};
@@ -367,8 +370,7 @@ TEST(Renderer, RunsOfOneCharacterAreRepeatedWhereTheTerminalRepeats) {
   Renderer renderer(ColorMode::kIndexed16);
   renderer.UseRepeat(true);
   Emulator emulator;
-  Picture picture;
-  for (Cell& cell : picture.cells) cell = Cell{' ', 0x07};
+  Picture picture = Blank();
   emulator.Feed(Render(renderer, picture));
   for (int column = 11; column <= 30; ++column) picture.At(column, 3) = Cell{0xB1, 0x07};
   const std::string out = Render(renderer, picture);
