@@ -110,25 +110,30 @@ TEST(ScreensInATerminal, EachScreenShowsAsDrawnOnceItHasFadedIn) {
 
 // REP only for a terminal that showed it repeats, and the screens exact
 // either way.
-TEST(ScreensInATerminal, RunsAreRepeatedOnlyForATerminalThatRepeats) {
-  for (const bool repeats : {true, false}) {
-    SCOPED_TRACE(repeats ? "a terminal that repeats" : "one that does not say");
-    RunOptions options;
-    options.env = {"COLORTERM=truecolor"};
-    options.answer_cursor_position_query = repeats;
-    PtyTerminal term(options);
-    EXPECT_EQ(WaitForScreen(term, Drawn(DrawIntroScreen), 25), "");
-    term.PressKey(VTERM_KEY_ENTER);
-    EXPECT_EQ(WaitForScreen(term, Drawn(DrawTitleScreen), 25), "");
-    // After the probe, a CSI ending in 'b' is a REP.
-    const std::string out = term.Output();
-    const std::string after_probe = out.substr(out.find("\x1b[?6n") + 1);
-    EXPECT_EQ(std::regex_search(after_probe, std::regex("\x1b\\[[0-9]*b")), repeats);
-    term.TypeChar('c', VTERM_MOD_CTRL);
-    term.PressKey(VTERM_KEY_DOWN);
-    EXPECT_EQ(term.WaitForExitCode(60s), 255) << term.ScreenText();
-  }
+class RepeatingTerminal : public testing::TestWithParam<bool> {};
+
+TEST_P(RepeatingTerminal, GetsRunsRepeatedOnlyWhenItShowedItRepeats) {
+  const bool repeats = GetParam();
+  RunOptions options;
+  options.env = {"COLORTERM=truecolor"};
+  options.answer_cursor_position_query = repeats;
+  PtyTerminal term(options);
+  EXPECT_EQ(WaitForScreen(term, Drawn(DrawIntroScreen), 25), "");
+  term.PressKey(VTERM_KEY_ENTER);
+  EXPECT_EQ(WaitForScreen(term, Drawn(DrawTitleScreen), 25), "");
+  // After the probe, a CSI ending in 'b' is a REP.
+  const std::string out = term.Output();
+  const std::string after_probe = out.substr(out.find("\x1b[?6n") + 1);
+  EXPECT_EQ(std::regex_search(after_probe, std::regex("\x1b\\[[0-9]*b")), repeats);
+  term.TypeChar('c', VTERM_MOD_CTRL);
+  term.PressKey(VTERM_KEY_DOWN);
+  EXPECT_EQ(term.WaitForExitCode(60s), 255) << term.ScreenText();
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RepeatingTerminal, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ThatRepeats" : "ThatDoesNotSay";
+                         });
 
 // The change from the intro to the title through a terminal that takes
 // `bytes_per_second` (0: everything at once): the bytes it took for the
