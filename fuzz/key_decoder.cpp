@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   korvane::KeyDecoderOptions options;
   if (size > 0) options.linux_console = (data[0] & 1) != 0;
   korvane::KeyDecoder decoder(options);
+  // An answer to the cursor-position question may be owed, or not.
+  if (size > 0) decoder.OweCursorPosition((data[0] & 2) != 0);
   korvane::TimeMs now = 0;
   std::size_t at = size > 0 ? 1 : 0;
   while (at < size) {
