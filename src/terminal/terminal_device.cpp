@@ -121,6 +121,11 @@ TerminalDevice::TerminalDevice()
     Wait(static_cast<int>(left));
     HandleReplies();
   }
+  // From here on CSI 1 ; n R is a key: an answer in that form would come
+  // late from a terminal that answers nothing else, and a key taken for it
+  // could switch REP on where there is none. An answer with the '?' is
+  // still recognised whenever it comes.
+  decoder_.OweCursorPosition(false);
 }
 
 TerminalDevice::~TerminalDevice() {
