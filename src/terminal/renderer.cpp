@@ -238,18 +238,9 @@ int AbsoluteMove(std::string* out, int column, int row) {
   return 3 + (row > 1 || column > 1 ? Digits(row) : 0) + (column > 1 ? 1 + Digits(column) : 0);
 }
 
-// The shorter of the two; a row of 0 is a cursor nowhere known.
-int CursorMove(std::string* out, int from_column, int from_row, int column, int row) {
-  if (from_row == row && from_column == column) return 0;
-  const int absolute = AbsoluteMove(nullptr, column, row);
-  if (from_row > 0 && RelativeMove(nullptr, from_column, from_row, column, row) < absolute) {
-    return RelativeMove(out, from_column, from_row, column, row);
-  }
-  return AbsoluteMove(out, column, row);
-}
-
-// What each part of a move costs, for every distance and place: looked up
-// when a frame's order is costed, filled once by the procedures above.
+// What each part of a move costs, for every distance and place: filled
+// once by the procedures above, looked up to choose a move and to cost a
+// frame's order.
 struct MoveCostTable {
   // [from][to] along a row; [down + kScreenRows] up or down; [column][row]
   // absolute.
@@ -274,21 +265,43 @@ const MoveCostTable& MoveCosts() {
   return table;
 }
 
-// The bytes CursorMove writes, by table.
+// The bytes of RelativeMove, by table.
+int RelativeMoveBytes(int from_column, int from_row, int column, int row) {
+  const MoveCostTable& costs = MoveCosts();
+  return (from_column == 0 ? 1 : 0) + costs.row[row - from_row + kScreenRows] +
+         costs.column[from_column == 0 ? 1 : from_column][column];
+}
+
+// Whether a relative move is the shorter; a row of 0 is a cursor nowhere
+// known, which only an absolute move can leave.
+bool RelativeIsShorter(int from_column, int from_row, int column, int row) {
+  return from_row > 0 &&
+         RelativeMoveBytes(from_column, from_row, column, row) < MoveCosts().absolute[column][row];
+}
+
+// The shorter of the two.
+void CursorMove(std::string& out, int from_column, int from_row, int column, int row) {
+  if (from_row == row && from_column == column) return;
+  if (RelativeIsShorter(from_column, from_row, column, row)) {
+    RelativeMove(&out, from_column, from_row, column, row);
+  } else {
+    AbsoluteMove(&out, column, row);
+  }
+}
+
+// The bytes CursorMove writes.
 int CursorMoveBytes(int from_column, int from_row, int column, int row) {
   if (from_row == row && from_column == column) return 0;
-  const MoveCostTable& costs = MoveCosts();
-  const int absolute = costs.absolute[column][row];
-  if (from_row <= 0) return absolute;
-  const int relative = (from_column == 0 ? 1 : 0) + costs.row[row - from_row + kScreenRows] +
-                       costs.column[from_column == 0 ? 1 : from_column][column];
-  return std::min(relative, absolute);
+  if (RelativeIsShorter(from_column, from_row, column, row)) {
+    return RelativeMoveBytes(from_column, from_row, column, row);
+  }
+  return MoveCosts().absolute[column][row];
 }
 
 }  // namespace
 
 void Renderer::MoveTo(int column, int row, std::string& out) {
-  CursorMove(&out, t_.cursor_column, t_.cursor_row, column, row);
+  CursorMove(out, t_.cursor_column, t_.cursor_row, column, row);
   t_.cursor_column = column;
   t_.cursor_row = row;
 }

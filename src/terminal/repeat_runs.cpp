@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "terminal/escapes.h"
+
 namespace korvane {
 
 namespace {
@@ -60,7 +62,7 @@ void ShortenRepeats(std::string& bytes, std::string& scratch) {
       ++more;
     }
     if (more > 0 && RepeatBytes(more) < more * first.size()) {
-      scratch += "\x1b[";
+      scratch += escape::kCsi;
       if (more != 1) {
         char text[12];
         scratch.append(text, std::to_chars(text, text + sizeof text, more).ptr);

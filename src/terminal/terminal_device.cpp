@@ -307,8 +307,7 @@ void TerminalDevice::HandleReplies() {
     }
     // Only an answer to our probe, before the attributes', says the
     // terminal repeats.
-    if (reply->kind == TerminalReplyKind::kCursorPosition && !attributes_answered_ &&
-        mode_ != ColorMode::kLinuxConsole) {
+    if (reply->kind == TerminalReplyKind::kCursorPosition && !attributes_answered_) {
       renderer_.UseRepeat(reply->value == escape::kRepeatProbeColumn);
     }
     if (reply->kind == TerminalReplyKind::kKittyKeyboardFlags && !kitty_pushed_) {
