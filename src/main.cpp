@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
       WindowDevice window;
       const int exit_code = RunOn(window);
       // As on the PC, the last screen stays on display after the run.
-      window.HoldLastScreen();
+      window.HoldLastScreen(exit_code);
       return exit_code;
     }
     TerminalDevice terminal;
