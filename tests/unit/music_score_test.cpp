@@ -99,6 +99,46 @@ TEST(MusicScoreTest, SmallScoreGivesTheModuleBytes) {
   }
 }
 
+TEST(MusicScoreTest, RowsChangedOnTheirTicksBecomeOneModuleRowATick) {
+  // At speed 3 a row that changes on its ticks spreads every row of the
+  // score over three rows of the module at speed 1: its time stays, each
+  // pattern takes three of the module's, each order three orders.
+  const std::vector<std::uint8_t> bytes = CompileScore(
+      "speed 3\n"
+      "track fall\n  A-2/E-2/A-1 .:2F/.:2F . .\nend\n"
+      "track beat\n  C-4:C0 . . .\nend\n"
+      "pattern one\n  7 fall\n  8 beat\nend\n"
+      "pattern two\n  1 beat\nend\n"
+      "order two one\n");
+  ASSERT_EQ(bytes.size(), kPatternStart + 6 * kPatternBytes);
+  const std::vector<std::uint8_t> orders = {3, 4, 5, 0, 1, 2, 0xFF};
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + kOrderStart,
+                                      bytes.begin() + kOrderStart + orders.size()),
+            orders);
+  struct Cell {
+    int pattern, row, channel;
+    std::uint8_t note, effect;
+  };
+  const std::vector<Cell> cells = {
+      {0, 0, 6, 33, 0x00},                        // A-2 on the row's first tick
+      {0, 1, 6, 28, 0x00}, {0, 2, 6, 21, 0x00},   // E-2, then A-1
+      {0, 3, 6, 0, 0x2F},  {0, 4, 6, 0, 0x2F},    // a bend on two ticks
+      {0, 5, 6, 0, 0x00},  {0, 12, 6, 33, 0x00},  // score row 4, the track again
+      {0, 0, 7, 48, 0xC0}, {0, 1, 7, 0, 0x00},    // a plain row: its first tick only
+      {0, 63, 6, 0, 0x2F},                        // score row 21, a bend, starts on the last
+      {1, 0, 6, 0, 0x2F},                         // row and goes on in the next pattern
+      {1, 0, 8, 0, 0xF0},  {2, 0, 8, 0, 0xF0},    // speed 1 on every module pattern
+      {0, 0, 8, 0, 0xF0},  {3, 0, 0, 48, 0xC0},
+  };
+  for (const Cell& cell : cells) {
+    const std::size_t at = CellAt(cell.pattern, cell.row, cell.channel);
+    EXPECT_EQ(bytes[at], cell.note)
+        << "pattern " << cell.pattern << " row " << cell.row << " channel " << cell.channel;
+    EXPECT_EQ(bytes[at + 1], cell.effect)
+        << "pattern " << cell.pattern << " row " << cell.row << " channel " << cell.channel;
+  }
+}
+
 TEST(MusicScoreTest, FaultyScoresNameTheLine) {
   struct Case {
     const char* score;
@@ -130,6 +170,12 @@ TEST(MusicScoreTest, FaultyScoresNameTheLine) {
       {"track t\n  .\n", 1, "no \"end\""},
       {"end\n", 1, "outside"},
       {"track t\n  .\nend\n", 3, "no order list"},
+      {"track t\n  C-4/D-4\nend\n", 2, "2 ticks"},
+      {"speed 2\ntrack t\n  C-4/D-4/E-4\nend\n", 3, "3 ticks"},
+      {"speed 2\ntrack t\n  C-4/H-4\nend\n", 3, "bad row \"H-4\""},
+      {"speed 3\ntrack t\n  ./.\nend\n"
+       "pattern a\n  1 t\nend\npattern b\n  1 t\nend\norder a b a b a b a b a b a b a b a b a b\n",
+       11, "54 orders"},
   };
   for (const Case& c : cases) {
     try {

@@ -9,6 +9,9 @@
 //     .  nothing   C-4 / C#4  a note at concert pitch, C#0 to B-7   off  key off
 //     i<n>  switch to instrument n   any of these but i<n> may end in :<hex>,
 //     an effect byte; "|" is a bar line for the eye only
+//     a/b/c   the row's ticks one by one: a on its first tick, b on the next
+//             (up to the speed's number of ticks; "A-2/E-2/A-1" falls, and
+//             "E-5/.:2F/.:2F" bends on every tick, not once a row)
 //   pattern <name>               then, up to "end":
 //     <channel 1..9> <track>...  the tracks one after the other, repeated to
 //                                fill the pattern's 64 rows
@@ -21,6 +24,11 @@
 // pitch (its A of octave 4 is 463.5 Hz), so a written note is stored one
 // semitone lower, and every instrument's fine-tune starts at +3, which lifts
 // the 10 cents flat that leaves back to within 4 cents of A = 440 Hz.
+//
+// Ticks: the player reads a row only once every `speed` ticks. A score that
+// changes a row on its later ticks is written out with one module row per
+// tick at speed 1, so the music keeps its time and each of its patterns
+// fills `speed` of the module's patterns (the module holds 50).
 
 #include "score_compiler.h"
 
@@ -41,8 +49,11 @@ struct Cell {
   bool has_effect = false;
 };
 
-using Track = std::vector<Cell>;
-using Pattern = std::array<Cell, kRows * kChannels>;
+// A row's cells, one a tick from its first; most rows have one.
+using Row = std::vector<Cell>;
+using Track = std::vector<Row>;
+using Pattern = std::array<Row, kRows * kChannels>;
+using ModulePattern = std::array<Cell, kRows * kChannels>;
 
 // The instrument's bytes in the module's order.
 enum InstrumentByte {
@@ -104,11 +115,14 @@ class Compiler {
   std::uint8_t Byte(const std::string& word, const char* what) const {
     return static_cast<std::uint8_t>(Number(word, 0, 0xFF, 16, what));
   }
+  Row ParseRow(const std::string& word) const;
   Cell ParseCell(const std::string& word) const;
   std::uint8_t ParseNote(const std::string& word) const;
   void DefineName(const std::string& kind, const std::string& name, bool exists) const;
-  void ApplySpeed();
-  std::vector<std::uint8_t> Bytes() const;
+  int TicksPerRow() const;
+  std::vector<ModulePattern> ModulePatterns(int ticks) const;
+  void ApplySpeed(std::vector<ModulePattern>& patterns, int ticks) const;
+  std::vector<std::uint8_t> Bytes(const std::vector<ModulePattern>& patterns, int ticks) const;
 
   enum class Block { kNone, kInstrument, kTrack, kPattern };
 
@@ -138,8 +152,10 @@ std::vector<std::uint8_t> Compiler::Compile(std::string_view score) {
     start = end + 1;
   }
   Finish();
-  ApplySpeed();
-  return Bytes();
+  const int ticks = TicksPerRow();
+  auto patterns = ModulePatterns(ticks);
+  ApplySpeed(patterns, ticks);
+  return Bytes(patterns, ticks);
 }
 
 void Compiler::Statement(const std::vector<std::string>& words) {
@@ -235,7 +251,7 @@ void Compiler::TrackLine(const std::vector<std::string>& words) {
   for (const auto& word : words) {
     if (word == "|") continue;
     if (track.size() == kRows) Fail("a track has at most 64 rows");
-    track.push_back(ParseCell(word));
+    track.push_back(ParseRow(word));
   }
 }
 
@@ -277,6 +293,40 @@ void Compiler::Finish() const {
     throw ScoreError(block_line_, "this block has no \"end\"");
   }
   if (orders_.empty()) throw ScoreError(line_, "the score has no order list");
+  const std::size_t ticks = static_cast<std::size_t>(TicksPerRow());
+  if (patterns_.size() * ticks > kMaxPatterns || orders_.size() * ticks > kMaxOrders) {
+    throw ScoreError(line_, "rows changed on their ticks make " +
+                                std::to_string(patterns_.size() * ticks) + " patterns and " +
+                                std::to_string(orders_.size() * ticks) +
+                                " orders; the module holds 50 of each");
+  }
+}
+
+// 1 while every row plays on its first tick only; otherwise the speed, each
+// row then written out as that many rows of the module.
+int Compiler::TicksPerRow() const {
+  for (const auto& pattern : patterns_) {
+    for (const Row& row : pattern) {
+      if (row.size() > 1) return *speed_;
+    }
+  }
+  return 1;
+}
+
+std::vector<ModulePattern> Compiler::ModulePatterns(int ticks) const {
+  std::vector<ModulePattern> patterns(patterns_.size() * static_cast<std::size_t>(ticks));
+  for (std::size_t number = 0; number < patterns_.size(); ++number) {
+    for (int at = 0; at < kRows * kChannels; ++at) {
+      const Row& row = patterns_[number][at];
+      const int first = (at / kChannels) * ticks;
+      for (std::size_t tick = 0; tick < row.size(); ++tick) {
+        const int module_row = first + static_cast<int>(tick);
+        patterns[number * ticks + module_row / kRows]
+                [(module_row % kRows) * kChannels + at % kChannels] = row[tick];
+      }
+    }
+  }
+  return patterns;
 }
 
 int Compiler::Number(const std::string& word, int low, int high, int base, const char* what) const {
@@ -289,6 +339,22 @@ int Compiler::Number(const std::string& word, int low, int high, int base, const
     Fail(message.str());
   }
   return *value;
+}
+
+Row Compiler::ParseRow(const std::string& word) const {
+  Row row;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = word.find('/', start);
+    row.push_back(ParseCell(word.substr(start, slash - start)));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  if (row.size() > 1 && (!speed_ || static_cast<int>(row.size()) > *speed_)) {
+    Fail("row \"" + word + "\" has " + std::to_string(row.size()) +
+         " ticks; a row has as many as the speed set before it");
+  }
+  return row;
 }
 
 Cell Compiler::ParseCell(const std::string& word) const {
@@ -343,39 +409,47 @@ void Compiler::DefineName(const std::string& kind, const std::string& name, bool
   if (exists) Fail(kind + " \"" + name + "\" is defined twice");
 }
 
-// Speed is an effect on a row: on row 0 of every pattern it goes into the
-// last channel whose effect is free.
-void Compiler::ApplySpeed() {
+// Speed is an effect on a row: on row 0 of every pattern of the module it
+// goes into the last channel whose effect is free.
+void Compiler::ApplySpeed(std::vector<ModulePattern>& patterns, int ticks) const {
   if (!speed_) return;
-  for (std::size_t number = 0; number < patterns_.size(); ++number) {
-    auto& pattern = patterns_[number];
+  const int speed = ticks > 1 ? 1 : *speed_;
+  for (std::size_t number = 0; number < patterns.size(); ++number) {
+    auto& pattern = patterns[number];
     bool placed = false;
     for (int channel = kChannels - 1; channel >= 0 && !placed; --channel) {
       Cell& cell = pattern[channel];
       if (cell.has_effect) continue;
-      cell.effect = static_cast<std::uint8_t>(0xF0 | (*speed_ - 1));
+      cell.effect = static_cast<std::uint8_t>(0xF0 | (speed - 1));
       cell.has_effect = true;
       placed = true;
     }
     if (!placed) {
+      const int score_number = static_cast<int>(number) / ticks;
       const auto name =
           std::find_if(pattern_numbers_.begin(), pattern_numbers_.end(),
-                       [&](const auto& entry) { return entry.second == static_cast<int>(number); });
+                       [&](const auto& entry) { return entry.second == score_number; });
       throw ScoreError(line_,
                        "pattern \"" + name->first + "\" has no free effect on row 0 for the speed");
     }
   }
 }
 
-std::vector<std::uint8_t> Compiler::Bytes() const {
+std::vector<std::uint8_t> Compiler::Bytes(const std::vector<ModulePattern>& patterns,
+                                          int ticks) const {
   std::vector<std::uint8_t> bytes;
   for (const auto& instrument : instruments_) {
     bytes.insert(bytes.end(), instrument.begin(), instrument.end());
   }
-  std::vector<std::uint8_t> orders = orders_;
+  std::vector<std::uint8_t> orders;
+  for (const std::uint8_t order : orders_) {
+    for (int part = 0; part < ticks; ++part) {
+      orders.push_back(static_cast<std::uint8_t>(order * ticks + part));
+    }
+  }
   orders.resize(kOrderBytes, kOrderEnd);
   bytes.insert(bytes.end(), orders.begin(), orders.end());
-  for (const auto& pattern : patterns_) {
+  for (const auto& pattern : patterns) {
     for (const Cell& cell : pattern) {
       bytes.push_back(cell.note);
       bytes.push_back(cell.effect);
