@@ -25,10 +25,11 @@
 // semitone lower, and every instrument's fine-tune starts at +3, which lifts
 // the 10 cents flat that leaves back to within 4 cents of A = 440 Hz.
 //
-// Ticks: the player reads a row only once every `speed` ticks. A score that
-// changes a row on its later ticks is written out with one module row per
-// tick at speed 1, so the music keeps its time and each of its patterns
-// fills `speed` of the module's patterns (the module holds 50).
+// Ticks: the player reads a row only once every `speed` ticks. A row that
+// changes on its later ticks is written out as `speed` rows of the module
+// played at speed 1, the speed set back after it, so the music keeps its
+// time; a score pattern then fills more than one of the module's patterns,
+// the last of them ended early by a pattern break.
 
 #include "score_compiler.h"
 
@@ -53,7 +54,10 @@ struct Cell {
 using Row = std::vector<Cell>;
 using Track = std::vector<Row>;
 using Pattern = std::array<Row, kRows * kChannels>;
+using ModuleRow = std::array<Cell, kChannels>;
 using ModulePattern = std::array<Cell, kRows * kChannels>;
+
+constexpr std::uint8_t kPatternBreak = 0x01;
 
 // The instrument's bytes in the module's order.
 enum InstrumentByte {
@@ -119,10 +123,8 @@ class Compiler {
   Cell ParseCell(const std::string& word) const;
   std::uint8_t ParseNote(const std::string& word) const;
   void DefineName(const std::string& kind, const std::string& name, bool exists) const;
-  int TicksPerRow() const;
-  std::vector<ModulePattern> ModulePatterns(int ticks) const;
-  void ApplySpeed(std::vector<ModulePattern>& patterns, int ticks) const;
-  std::vector<std::uint8_t> Bytes(const std::vector<ModulePattern>& patterns, int ticks) const;
+  std::vector<ModulePattern> Lay(int number) const;
+  std::vector<std::uint8_t> Bytes() const;
 
   enum class Block { kNone, kInstrument, kTrack, kPattern };
 
@@ -152,10 +154,7 @@ std::vector<std::uint8_t> Compiler::Compile(std::string_view score) {
     start = end + 1;
   }
   Finish();
-  const int ticks = TicksPerRow();
-  auto patterns = ModulePatterns(ticks);
-  ApplySpeed(patterns, ticks);
-  return Bytes(patterns, ticks);
+  return Bytes();
 }
 
 void Compiler::Statement(const std::vector<std::string>& words) {
@@ -199,7 +198,7 @@ void Compiler::Statement(const std::vector<std::string>& words) {
   } else if (keyword == "pattern") {
     if (words.size() != 2) Fail("\"pattern\" takes a name");
     DefineName("pattern", words[1], pattern_numbers_.count(words[1]) != 0);
-    if (patterns_.size() == kMaxPatterns) Fail("more than 50 patterns");
+    if (patterns_.size() == kMaxPatterns) Fail("more than 25 patterns");
     pattern_numbers_[words[1]] = static_cast<int>(patterns_.size());
     patterns_.emplace_back();
     channel_set_.fill(false);
@@ -293,40 +292,6 @@ void Compiler::Finish() const {
     throw ScoreError(block_line_, "this block has no \"end\"");
   }
   if (orders_.empty()) throw ScoreError(line_, "the score has no order list");
-  const std::size_t ticks = static_cast<std::size_t>(TicksPerRow());
-  if (patterns_.size() * ticks > kMaxPatterns || orders_.size() * ticks > kMaxOrders) {
-    throw ScoreError(line_, "rows changed on their ticks make " +
-                                std::to_string(patterns_.size() * ticks) + " patterns and " +
-                                std::to_string(orders_.size() * ticks) +
-                                " orders; the module holds 50 of each");
-  }
-}
-
-// 1 while every row plays on its first tick only; otherwise the speed, each
-// row then written out as that many rows of the module.
-int Compiler::TicksPerRow() const {
-  for (const auto& pattern : patterns_) {
-    for (const Row& row : pattern) {
-      if (row.size() > 1) return *speed_;
-    }
-  }
-  return 1;
-}
-
-std::vector<ModulePattern> Compiler::ModulePatterns(int ticks) const {
-  std::vector<ModulePattern> patterns(patterns_.size() * static_cast<std::size_t>(ticks));
-  for (std::size_t number = 0; number < patterns_.size(); ++number) {
-    for (int at = 0; at < kRows * kChannels; ++at) {
-      const Row& row = patterns_[number][at];
-      const int first = (at / kChannels) * ticks;
-      for (std::size_t tick = 0; tick < row.size(); ++tick) {
-        const int module_row = first + static_cast<int>(tick);
-        patterns[number * ticks + module_row / kRows]
-                [(module_row % kRows) * kChannels + at % kChannels] = row[tick];
-      }
-    }
-  }
-  return patterns;
 }
 
 int Compiler::Number(const std::string& word, int low, int high, int base, const char* what) const {
@@ -409,43 +374,80 @@ void Compiler::DefineName(const std::string& kind, const std::string& name, bool
   if (exists) Fail(kind + " \"" + name + "\" is defined twice");
 }
 
-// Speed is an effect on a row: on row 0 of every pattern of the module it
-// goes into the last channel whose effect is free.
-void Compiler::ApplySpeed(std::vector<ModulePattern>& patterns, int ticks) const {
-  if (!speed_) return;
-  const int speed = ticks > 1 ? 1 : *speed_;
-  for (std::size_t number = 0; number < patterns.size(); ++number) {
-    auto& pattern = patterns[number];
-    bool placed = false;
-    for (int channel = kChannels - 1; channel >= 0 && !placed; --channel) {
-      Cell& cell = pattern[channel];
-      if (cell.has_effect) continue;
-      cell.effect = static_cast<std::uint8_t>(0xF0 | (speed - 1));
-      cell.has_effect = true;
-      placed = true;
+// One score pattern as the module's patterns. Speed is an effect on a row:
+// on the first row, and wherever rows changed on their ticks begin or end,
+// it goes into the last channel whose effect is free; so does the pattern
+// break that ends a pattern of the module short of 64 rows.
+std::vector<ModulePattern> Compiler::Lay(int number) const {
+  const Pattern& pattern = patterns_[number];
+  std::vector<ModuleRow> rows;
+  std::vector<int> speeds;
+  std::vector<int> score_rows;
+  for (int row = 0; row < kRows; ++row) {
+    std::size_t ticks = 1;
+    for (int channel = 0; channel < kChannels; ++channel) {
+      ticks = std::max(ticks, pattern[row * kChannels + channel].size());
     }
-    if (!placed) {
-      const int score_number = static_cast<int>(number) / ticks;
-      const auto name =
-          std::find_if(pattern_numbers_.begin(), pattern_numbers_.end(),
-                       [&](const auto& entry) { return entry.second == score_number; });
-      throw ScoreError(line_,
-                       "pattern \"" + name->first + "\" has no free effect on row 0 for the speed");
+    const int count = ticks > 1 ? *speed_ : 1;
+    for (int tick = 0; tick < count; ++tick) {
+      ModuleRow cells{};
+      for (int channel = 0; channel < kChannels; ++channel) {
+        const Row& cell = pattern[row * kChannels + channel];
+        if (static_cast<std::size_t>(tick) < cell.size()) cells[channel] = cell[tick];
+      }
+      rows.push_back(cells);
+      speeds.push_back(ticks > 1 ? 1 : speed_.value_or(0));
+      score_rows.push_back(row);
     }
   }
+  const auto place = [&](std::size_t at, std::uint8_t effect, const char* what) {
+    for (int channel = kChannels - 1; channel >= 0; --channel) {
+      Cell& cell = rows[at][channel];
+      if (cell.has_effect) continue;
+      cell.effect = effect;
+      cell.has_effect = true;
+      return;
+    }
+    const auto name = std::find_if(pattern_numbers_.begin(), pattern_numbers_.end(),
+                                   [&](const auto& entry) { return entry.second == number; });
+    throw ScoreError(line_, "pattern \"" + name->first + "\" has no free effect on row " +
+                                std::to_string(score_rows[at]) + " " + what);
+  };
+  for (std::size_t at = 0; at < rows.size() && speed_; ++at) {
+    if (at == 0 || speeds[at] != speeds[at - 1]) {
+      place(at, static_cast<std::uint8_t>(0xF0 | (speeds[at] - 1)), "for the speed");
+    }
+  }
+  if (rows.size() % kRows != 0) place(rows.size() - 1, kPatternBreak, "for the pattern break");
+  std::vector<ModulePattern> laid((rows.size() + kRows - 1) / kRows);
+  for (std::size_t at = 0; at < rows.size(); ++at) {
+    std::copy(rows[at].begin(), rows[at].end(),
+              laid[at / kRows].begin() + (at % kRows) * kChannels);
+  }
+  return laid;
 }
 
-std::vector<std::uint8_t> Compiler::Bytes(const std::vector<ModulePattern>& patterns,
-                                          int ticks) const {
-  std::vector<std::uint8_t> bytes;
-  for (const auto& instrument : instruments_) {
-    bytes.insert(bytes.end(), instrument.begin(), instrument.end());
+std::vector<std::uint8_t> Compiler::Bytes() const {
+  std::vector<ModulePattern> patterns;
+  std::vector<std::vector<std::uint8_t>> module_numbers(patterns_.size());
+  for (std::size_t number = 0; number < patterns_.size(); ++number) {
+    for (const ModulePattern& laid : Lay(static_cast<int>(number))) {
+      module_numbers[number].push_back(static_cast<std::uint8_t>(patterns.size()));
+      patterns.push_back(laid);
+    }
   }
   std::vector<std::uint8_t> orders;
   for (const std::uint8_t order : orders_) {
-    for (int part = 0; part < ticks; ++part) {
-      orders.push_back(static_cast<std::uint8_t>(order * ticks + part));
-    }
+    orders.insert(orders.end(), module_numbers[order].begin(), module_numbers[order].end());
+  }
+  if (patterns.size() > kMaxPatterns || orders.size() > kMaxOrders) {
+    throw ScoreError(line_, "rows changed on their ticks make " + std::to_string(patterns.size()) +
+                                " patterns and " + std::to_string(orders.size()) +
+                                " orders; the module plays 25 and 50");
+  }
+  std::vector<std::uint8_t> bytes;
+  for (const auto& instrument : instruments_) {
+    bytes.insert(bytes.end(), instrument.begin(), instrument.end());
   }
   orders.resize(kOrderBytes, kOrderEnd);
   bytes.insert(bytes.end(), orders.begin(), orders.end());
