@@ -99,19 +99,20 @@ TEST(MusicScoreTest, SmallScoreGivesTheModuleBytes) {
   }
 }
 
-TEST(MusicScoreTest, RowsChangedOnTheirTicksBecomeOneModuleRowATick) {
-  // At speed 3 a row that changes on its ticks spreads every row of the
-  // score over three rows of the module at speed 1: its time stays, each
-  // pattern takes three of the module's, each order three orders.
+TEST(MusicScoreTest, RowsChangedOnTheirTicksPlayAtSpeedOne) {
+  // At speed 3 a row that changes on its ticks becomes three rows of the
+  // module at speed 1, and the speed goes back to 3 after it, so the music
+  // keeps its time. Pattern "one" grows to 96 rows: two of the module's
+  // patterns, the second ended by a pattern break; each order plays both.
   const std::vector<std::uint8_t> bytes = CompileScore(
       "speed 3\n"
-      "track fall\n  A-2/E-2/A-1 .:2F/.:2F . .\nend\n"
+      "track fall\n  A-2/E-2/A-1 .:2F/.:2F . . . . . .\nend\n"
       "track beat\n  C-4:C0 . . .\nend\n"
       "pattern one\n  7 fall\n  8 beat\nend\n"
       "pattern two\n  1 beat\nend\n"
-      "order two one\n");
-  ASSERT_EQ(bytes.size(), kPatternStart + 6 * kPatternBytes);
-  const std::vector<std::uint8_t> orders = {3, 4, 5, 0, 1, 2, 0xFF};
+      "order two one two\n");
+  ASSERT_EQ(bytes.size(), kPatternStart + 3 * kPatternBytes);
+  const std::vector<std::uint8_t> orders = {2, 0, 1, 2, 0xFF};
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + kOrderStart,
                                       bytes.begin() + kOrderStart + orders.size()),
             orders);
@@ -120,15 +121,17 @@ TEST(MusicScoreTest, RowsChangedOnTheirTicksBecomeOneModuleRowATick) {
     std::uint8_t note, effect;
   };
   const std::vector<Cell> cells = {
-      {0, 0, 6, 33, 0x00},                        // A-2 on the row's first tick
-      {0, 1, 6, 28, 0x00}, {0, 2, 6, 21, 0x00},   // E-2, then A-1
-      {0, 3, 6, 0, 0x2F},  {0, 4, 6, 0, 0x2F},    // a bend on two ticks
-      {0, 5, 6, 0, 0x00},  {0, 12, 6, 33, 0x00},  // score row 4, the track again
-      {0, 0, 7, 48, 0xC0}, {0, 1, 7, 0, 0x00},    // a plain row: its first tick only
-      {0, 63, 6, 0, 0x2F},                        // score row 21, a bend, starts on the last
-      {1, 0, 6, 0, 0x2F},                         // row and goes on in the next pattern
-      {1, 0, 8, 0, 0xF0},  {2, 0, 8, 0, 0xF0},    // speed 1 on every module pattern
-      {0, 0, 8, 0, 0xF0},  {3, 0, 0, 48, 0xC0},
+      {0, 0, 6, 33, 0x00},  {0, 0, 8, 0, 0xF0},   // A-2 on the first tick, at speed 1
+      {0, 1, 6, 28, 0x00},  {0, 2, 6, 21, 0x00},  // E-2, then A-1
+      {0, 3, 6, 0, 0x2F},   {0, 4, 6, 0, 0x2F},   // a bend on two ticks
+      {0, 5, 6, 0, 0x00},   {0, 5, 8, 0, 0x00},   // its last tick: nothing
+      {0, 6, 6, 0, 0x00},   {0, 6, 8, 0, 0xF2},   // score row 2, back at speed 3
+      {0, 0, 7, 48, 0xC0},  {0, 1, 7, 0, 0x00},   // a plain row, on its first tick only
+      {0, 8, 7, 48, 0xC0},                        // score row 4
+      {0, 12, 6, 33, 0x00}, {0, 12, 8, 0, 0xF0},  // score row 8 falls again
+      {1, 0, 6, 0, 0x2F},                         // score row 41's second tick
+      {1, 31, 8, 0, 0x01},  {1, 32, 6, 0, 0x00},  // the break after score row 63
+      {2, 0, 0, 48, 0xC0},  {2, 0, 8, 0, 0xF2},   // pattern "two" as ever
   };
   for (const Cell& cell : cells) {
     const std::size_t at = CellAt(cell.pattern, cell.row, cell.channel);
@@ -176,6 +179,12 @@ TEST(MusicScoreTest, FaultyScoresNameTheLine) {
       {"speed 3\ntrack t\n  ./.\nend\n"
        "pattern a\n  1 t\nend\npattern b\n  1 t\nend\norder a b a b a b a b a b a b a b a b a b\n",
        11, "54 orders"},
+      {"speed 3\ntrack t\n  ./.\nend\n"
+       "pattern a\n  1 t\nend\npattern b\n  1 t\nend\npattern c\n  1 t\nend\n"
+       "pattern d\n  1 t\nend\npattern e\n  1 t\nend\npattern f\n  1 t\nend\n"
+       "pattern g\n  1 t\nend\npattern h\n  1 t\nend\npattern i\n  1 t\nend\n"
+       "order a\n",
+       32, "27 patterns"},
   };
   for (const Case& c : cases) {
     try {
