@@ -17,6 +17,22 @@ std::size_t CellAt(int pattern, int row, int channel) {
   return kPatternStart + pattern * kPatternBytes + (row * kChannels + channel) * 2;
 }
 
+// A cell of the module's patterns: its note byte and its effect byte.
+struct ExpectedCell {
+  int pattern, row, channel;
+  std::uint8_t note, effect;
+};
+
+void ExpectCells(const std::vector<std::uint8_t>& bytes, const std::vector<ExpectedCell>& cells) {
+  for (const ExpectedCell& cell : cells) {
+    const std::size_t at = CellAt(cell.pattern, cell.row, cell.channel);
+    EXPECT_EQ(bytes[at], cell.note)
+        << "pattern " << cell.pattern << " row " << cell.row << " channel " << cell.channel;
+    EXPECT_EQ(bytes[at + 1], cell.effect)
+        << "pattern " << cell.pattern << " row " << cell.row << " channel " << cell.channel;
+  }
+}
+
 const char* const kSmallScore = R"(# two patterns
 speed 4
 instrument 0 bass
@@ -73,11 +89,7 @@ TEST(MusicScoreTest, SmallScoreGivesTheModuleBytes) {
   EXPECT_EQ(bytes[kOrderStart + 2], 0);
   for (int i = 3; i < kOrderBytes; ++i) EXPECT_EQ(bytes[kOrderStart + i], 0xFF) << i;
 
-  struct Cell {
-    int pattern, row, channel;
-    std::uint8_t note, effect;
-  };
-  const std::vector<Cell> cells = {
+  const std::vector<ExpectedCell> cells = {
       // A written note is stored as the player's note a semitone down.
       {0, 0, 0, 1, 0x00},                           // C#0
       {0, 1, 0, 13, 0x00},                          // C#1
@@ -90,13 +102,7 @@ TEST(MusicScoreTest, SmallScoreGivesTheModuleBytes) {
       {0, 63, 2, 0, 0x01},    {0, 0, 8, 0, 0xF3},   // speed 4, on row 0's last free channel
       {0, 1, 8, 0, 0x00},     {1, 0, 8, 1, 0xF3},  {1, 0, 0, 0, 0x00}, {1, 5, 8, 13, 0x00},
   };
-  for (const Cell& cell : cells) {
-    const std::size_t at = CellAt(cell.pattern, cell.row, cell.channel);
-    EXPECT_EQ(bytes[at], cell.note)
-        << "pattern " << cell.pattern << " row " << cell.row << " channel " << cell.channel;
-    EXPECT_EQ(bytes[at + 1], cell.effect)
-        << "pattern " << cell.pattern << " row " << cell.row << " channel " << cell.channel;
-  }
+  ExpectCells(bytes, cells);
 }
 
 TEST(MusicScoreTest, RowsChangedOnTheirTicksPlayAtSpeedOne) {
@@ -116,11 +122,7 @@ TEST(MusicScoreTest, RowsChangedOnTheirTicksPlayAtSpeedOne) {
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + kOrderStart,
                                       bytes.begin() + kOrderStart + orders.size()),
             orders);
-  struct Cell {
-    int pattern, row, channel;
-    std::uint8_t note, effect;
-  };
-  const std::vector<Cell> cells = {
+  const std::vector<ExpectedCell> cells = {
       {0, 0, 6, 33, 0x00},  {0, 0, 8, 0, 0xF0},   // A-2 on the first tick, at speed 1
       {0, 1, 6, 28, 0x00},  {0, 2, 6, 21, 0x00},  // E-2, then A-1
       {0, 3, 6, 0, 0x2F},   {0, 4, 6, 0, 0x2F},   // a bend on two ticks
@@ -133,13 +135,7 @@ TEST(MusicScoreTest, RowsChangedOnTheirTicksPlayAtSpeedOne) {
       {1, 31, 8, 0, 0x01},  {1, 32, 6, 0, 0x00},  // the break after score row 63
       {2, 0, 0, 48, 0xC0},  {2, 0, 8, 0, 0xF2},   // pattern "two" as ever
   };
-  for (const Cell& cell : cells) {
-    const std::size_t at = CellAt(cell.pattern, cell.row, cell.channel);
-    EXPECT_EQ(bytes[at], cell.note)
-        << "pattern " << cell.pattern << " row " << cell.row << " channel " << cell.channel;
-    EXPECT_EQ(bytes[at + 1], cell.effect)
-        << "pattern " << cell.pattern << " row " << cell.row << " channel " << cell.channel;
-  }
+  ExpectCells(bytes, cells);
 }
 
 TEST(MusicScoreTest, FaultyScoresNameTheLine) {
