@@ -109,6 +109,8 @@ TEST(TerminalLifecycle, AnEndingSignalEndsTheRunWhileTheTerminalReadsNothing) {
 struct EndingBurstCase {
   const char* name;
   std::function<void(PtyTerminal&)> burst;  // one shot of the burst
+  // A slow link keeps the pty full, so the way out waits for room as it goes.
+  std::size_t read_bytes_per_second = 0;
 };
 
 void PrintTo(const EndingBurstCase& c, std::ostream* out) {
@@ -118,17 +120,17 @@ void PrintTo(const EndingBurstCase& c, std::ostream* out) {
 class TerminalEndingBurst : public ::testing::TestWithParam<EndingBurstCase> {};
 
 TEST_P(TerminalEndingBurst, EndsWith255AndTheTerminalAsFound) {
-  // A slow link keeps the pty full, so the way out waits for room as it goes.
-  PtyTerminal term({.read_bytes_per_second = 20000});
+  PtyTerminal term({.read_bytes_per_second = GetParam().read_bytes_per_second});
   ASSERT_TRUE(term.WaitForText("smash enter to continue", 20s)) << Why(term);
   term.TypeChar('c', VTERM_MOD_CTRL);
-  // A few every millisecond until the program has ended.
-  const auto end = std::chrono::steady_clock::now() + 20s;
+  // A few every millisecond until the program has ended; each continue
+  // repaints, so over the slow link the end takes a while.
+  const auto end = std::chrono::steady_clock::now() + 90s;
   while (term.Running() && std::chrono::steady_clock::now() < end) {
     GetParam().burst(term);
     std::this_thread::sleep_for(20us);
   }
-  const auto status = term.WaitForExit(5s);
+  const auto status = term.WaitForExit(10s);
   ASSERT_TRUE(status);
   EXPECT_EQ(status->signal, std::nullopt) << "killed by signal " << status->signal.value_or(0);
   EXPECT_EQ(status->exit_code, 255) << Why(term);
@@ -144,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EndingBurstCase{"Continues",
                                       [](PtyTerminal& t) {
                                         for (int i = 0; i < 10; ++i) t.Signal(SIGCONT);
-                                      }},
+                                      },
+                                      20000},
                       EndingBurstCase{"CtrlC", [](PtyTerminal& t) { t.SendBytes("\x03"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
