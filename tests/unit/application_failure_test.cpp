@@ -1,16 +1,23 @@
 // The application file where the file system says no: each case runs the
 // whole form in a child process of its own (which may give up root, mount a
-// file system in a mount namespace of its own, or limit its file size), and
-// reports the screen, the exit code and what is on disk. A namespace's mounts
+// file system in a mount namespace of its own, limit its file size, or have
+// the kernel refuse the file's close), and reports the screen, the exit code
+// and what is on disk. A namespace's mounts
 // end with its process, so no mount outlives a case, however it ends.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
+#include <stddef.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -192,6 +199,42 @@ std::string FileSizeLimit() {
   return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? std::string() : Errno("setrlimit");
 }
 
+// The kernel refuses to close the next file the child opens, the
+// application file, with `errno_value`, as NFS reports a write that fails
+// only when the file is closed (the server's quota, a lost server). A
+// seccomp filter of the child's own: it dies with the child.
+std::string CloseOfTheNextFileFails(int errno_value) {
+  const int probe = ::open("/dev/null", O_RDONLY);  // the lowest free descriptor
+  if (probe < 0) return Errno("open /dev/null");
+  ::close(probe);
+  const auto fd_argument = static_cast<std::uint32_t>(offsetof(seccomp_data, args[0]));
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, fd_argument),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(probe), 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K,
+               SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(errno_value) & SECCOMP_RET_DATA)),
+  };
+  const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return Errno("prctl");
+  if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) return Errno("seccomp");
+  return {};
+}
+
+std::string QuotaReachedAtClose() {
+  return CloseOfTheNextFileFails(EDQUOT);
+}
+
+std::string DeviceFailsAtClose() {
+  return CloseOfTheNextFileFails(EIO);
+}
+
 // ---- The child's report.
 
 struct Report;
@@ -293,7 +336,7 @@ struct FailureCase {
   const Variant* variant;
   std::string initials;
   int code;
-  int statement;  // 0 the creation, n line n
+  int statement;  // 0 the creation, n line n, 30 the close
   std::string disk;
 };
 
@@ -380,6 +423,7 @@ std::vector<FailureCase> Cases() {
   for (int i = 0; i < ext2_line - 1; ++i)
     ext2_part += GoldenFileLines(ascii.position, ab)[i] + "\r\n";
   const std::string limited_part = GoldenFile(vga.position, ab).substr(0, 100);
+  constexpr int kClose = 30;
   return {
       {"InitialsWithASlash", Nothing, &ansi, "a/", 3, 0, ""},
       {"InitialsWithASlashNamingADirectory", SlashDirectoryExists, &ascii, "a/", 3, 0, "a/\n"},
@@ -403,6 +447,11 @@ std::vector<FailureCase> Cases() {
       {"FileSizeLimitCutsALineShort", FileSizeLimit, &vga, "ab", 101,
        LineGoingPast(vga.position, ab, 100), "ab-kvapp.app = " + limited_part + "\n"},
       {"ReadOnlyFileSystem", ReadOnlyTmpfs, &ansi, "ab", 150, 0, ""},
+      // Every line written, and the file still not safely on disk.
+      {"QuotaReachedAtClose", QuotaReachedAtClose, &vga, "ab", 101, kClose,
+       "ab-kvapp.app = " + GoldenFile(vga.position, ab) + "\n"},
+      {"DeviceFailsAtClose", DeviceFailsAtClose, &musician, "ab", 162, kClose,
+       "ab-kvapp.app = " + GoldenFile(musician.position, ab) + "\n"},
   };
 }
 
