@@ -194,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SshMusicCase{"AtATerminalOfOnesOwn", {}, true},
                       SshMusicCase{"OverSsh", {kSshConnection}, false},
                       SshMusicCase{"OverSshAskedFor", {kSshConnection, "KORVANE_MUSIC=1"}, true},
-                      SshMusicCase{"OverSshNotAskedFor", {kSshConnection, "KORVANE_MUSIC=0"},
-                                   false}),
+                      SshMusicCase{
+                          "OverSshNotAskedFor", {kSshConnection, "KORVANE_MUSIC=0"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,16 +16,9 @@ struct MusicChoiceCase {
 TEST(MusicChoice, OverSshOnlyWhenAskedFor) {
   constexpr const char* kSsh = "192.0.2.7 50022 192.0.2.1 22";
   const MusicChoiceCase cases[] = {
-      {nullptr, nullptr, true},
-      {"", nullptr, true},  // set but empty: no SSH connection
-      {nullptr, "0", true},
-      {nullptr, "1", true},
-      {kSsh, nullptr, false},
-      {kSsh, "", false},
-      {kSsh, "0", false},
-      {kSsh, "yes", false},
-      {kSsh, "1 ", false},
-      {kSsh, "1", true},
+      {nullptr, nullptr, true}, {"", nullptr, true},  // set but empty: no SSH connection
+      {nullptr, "0", true},     {nullptr, "1", true}, {kSsh, nullptr, false}, {kSsh, "", false},
+      {kSsh, "0", false},       {kSsh, "yes", false}, {kSsh, "1 ", false},    {kSsh, "1", true},
   };
   for (const MusicChoiceCase& c : cases) {
     EXPECT_EQ(MusicWanted(c.ssh_connection, c.korvane_music), c.wanted)
