@@ -32,6 +32,7 @@
 
 #include "../unit/application_test_support.h"
 #include "console/cp437.h"
+#include "harness/form_answers.h"
 #include "harness/pty_terminal.h"
 #include "harness/shell.h"
 
@@ -317,12 +318,6 @@ class SshServer {
   std::string unavailable_;
 };
 
-std::string Utf8(std::string_view cp437) {
-  std::string text;
-  for (char c : cp437) text += Cp437ToUtf8(static_cast<std::uint8_t>(c));
-  return text;
-}
-
 ApplicationAnswersRecord Applicant(std::string_view alias) {
   ApplicationAnswersRecord a;
   a.Alias = alias;
@@ -352,13 +347,7 @@ std::string Apply(PtyTerminal& term, int position, const ApplicationAnswersRecor
       },
       kScreenTimeout);
   if (!form) return "no form\n" + term.ScreenText();
-  for (std::string_view answer :
-       {a.Alias.View(), a.RealName.View(), a.ProgrammeUsed.View(), a.PreviousGroups.View(),
-        a.Experience.View(), a.Initials.View(), a.EMailAddress.View(), a.Reason[0].View(),
-        a.Reason[1].View(), a.Reason[2].View(), a.Reason[3].View(), a.Reason[4].View()}) {
-    term.TypeText(Utf8(answer));
-    term.PressKey(VTERM_KEY_ENTER);
-  }
+  TypeAnswers(term, a);
   if (!term.WaitForTextAt(1, 24, "Generating ZA-kvapp.APP...", kScreenTimeout)) {
     return "no progress message\n" + term.ScreenText();
   }
