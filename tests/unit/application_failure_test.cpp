@@ -12,6 +12,7 @@
 #include <linux/seccomp.h>
 #include <sched.h>
 #include <stddef.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -23,11 +24,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "application/answers.h"
@@ -199,15 +203,42 @@ std::string FileSizeLimit() {
   return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? std::string() : Errno("setrlimit");
 }
 
-// The kernel refuses to close the next file the child opens, the
-// application file, with `errno_value`, as NFS reports a write that fails
-// only when the file is closed (the server's quota, a lost server). A
-// seccomp filter of the child's own: it dies with the child.
-std::string CloseOfTheNextFileFails(int errno_value) {
-  const int probe = ::open("/dev/null", O_RDONLY);  // the lowest free descriptor
-  if (probe < 0) return Errno("open /dev/null");
-  ::close(probe);
-  const auto fd_argument = static_cast<std::uint32_t>(offsetof(seccomp_data, args[0]));
+// The kernel refuses, once, to close the application file, with
+// `errno_value`, as NFS reports a write that fails only when the file is
+// closed (the server's quota, a lost server). Every close(2) of the child is
+// put before a thread of its own (a seccomp filter with a listener, which
+// dies with the child), which fails the one whose descriptor names the file
+// and lets every other go through.
+std::string CloseOfTheFileFails(int errno_value) {
+  static std::atomic<int> listener{-1};  // the child's one case sets it
+  // Started before the filter, so its own calls are not filtered.
+  std::thread([errno_value] {
+    while (listener.load() < 0) std::this_thread::yield();
+    const int fd = listener.load();
+    bool failed = false;
+    for (;;) {
+      seccomp_notif request{};
+      if (::ioctl(fd, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      seccomp_notif_resp response{};
+      response.id = request.id;
+      response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+      char link[64];
+      std::snprintf(link, sizeof link, "/proc/self/fd/%llu",
+                    static_cast<unsigned long long>(request.data.args[0]));
+      char target[4096];
+      const ssize_t length = ::readlink(link, target, sizeof target - 1);
+      const std::string_view name(target, length > 0 ? static_cast<std::size_t>(length) : 0);
+      if (!failed && name.ends_with("/ab-kvapp.app")) {
+        failed = true;
+        response.flags = 0;
+        response.error = -errno_value;
+      }
+      ::ioctl(fd, SECCOMP_IOCTL_NOTIF_SEND, &response);
+    }
+  }).detach();
   sock_filter program[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
@@ -215,24 +246,23 @@ std::string CloseOfTheNextFileFails(int errno_value) {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, fd_argument),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(probe), 1, 0),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_RET | BPF_K,
-               SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(errno_value) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
   };
   const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return Errno("prctl");
-  if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) return Errno("seccomp");
+  const long fd =
+      ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &filter);
+  if (fd < 0) return Errno("seccomp with a listener");
+  listener = static_cast<int>(fd);
   return {};
 }
 
 std::string QuotaReachedAtClose() {
-  return CloseOfTheNextFileFails(EDQUOT);
+  return CloseOfTheFileFails(EDQUOT);
 }
 
 std::string DeviceFailsAtClose() {
-  return CloseOfTheNextFileFails(EIO);
+  return CloseOfTheFileFails(EIO);
 }
 
 // ---- The child's report.
