@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -48,16 +49,21 @@ bool RowBlank(const CellGrid& cells, int row) {
   return true;
 }
 
-// The size the terminal reports; a terminal that reports 0 x 0 is asked
-// again for a while, one that reports nothing (a serial line) is taken at
-// the program's own size.
+bool BigEnough(TerminalSize size) {
+  return size.columns >= kScreenColumns && size.rows >= kScreenRows;
+}
+
+// The size the terminal reports. One that reports 0 x 0 or less than the
+// screen is asked again for a while: a terminal opened at the size asked
+// for (foot -W 80x25) may start its program before its first resize. One
+// that reports nothing (a serial line) is taken at the program's own size.
 TerminalSize StartingSize() {
   const auto query = [] {
     return QueryTerminalSize(kOutputFd).value_or(
         QueryTerminalSize(kInputFd).value_or(TerminalSize{kScreenColumns, kScreenRows}));
   };
   TerminalSize size = query();
-  for (TimeMs waited = 0; !size.Known() && waited < kRealSizeWaitMs; waited += kSizePollMs) {
+  for (TimeMs waited = 0; !BigEnough(size) && waited < kRealSizeWaitMs; waited += kSizePollMs) {
     poll(nullptr, 0, kSizePollMs);
     size = query();
   }
@@ -69,12 +75,18 @@ TerminalSize StartingSize() {
 TerminalDevice::TerminalDevice()
     : mode_(ColorModeFor(EnvironmentOfThisProcess())),
       renderer_(mode_),
-      decoder_(KeyDecoderOptions{.linux_console = mode_ == ColorMode::kLinuxConsole}) {
+      decoder_(KeyDecoderOptions{.linux_console = mode_ == ColorMode::kLinuxConsole}),
+      in_multiplexer_(InsideMultiplexer(TerminalEnvironment{.term = std::getenv("TERM"),
+                                                            .sty = std::getenv("STY"),
+                                                            .tmux = std::getenv("TMUX"),
+                                                            .tmux_passes_true_color = {}})) {
   if (!isatty(kInputFd) || !isatty(kOutputFd)) {
-    throw StartupRefused{"korvane-appgen: standard input and output must be a terminal"};
+    throw StartupRefused{
+        "korvane-appgen: standard input and output must be a terminal; on a desktop, --window "
+        "opens a window instead"};
   }
   size_ = StartingSize();
-  if (size_.columns < kScreenColumns || size_.rows < kScreenRows) {
+  if (!BigEnough(size_)) {
     throw StartupRefused{"korvane-appgen: the terminal is " + SizeText(size_.columns, size_.rows) +
                          " characters; it needs at least " + SizeText(kScreenColumns, kScreenRows)};
   }
@@ -85,13 +97,13 @@ TerminalDevice::TerminalDevice()
   }
   output_.emplace(kOutputFd);
 
-  // What the renderer may switch on in any frame, undone on every way out.
+  // What the renderer may switch on in any frame, undone on every way out
+  // (the cursor's style apart: it is put back only where it was changed).
   if (mode_ == ColorMode::kLinuxConsole) {
     modes_.SwitchOn("", std::string(escape::kLinuxPaletteReset) + std::string(escape::kSgrReset) +
                             std::string(escape::kCursorShow));
   } else {
-    modes_.SwitchOn("", std::string(escape::kSgrReset) + std::string(escape::kCursorShow) +
-                            std::string(escape::kDefaultCursor));
+    modes_.SwitchOn("", std::string(escape::kSgrReset) + std::string(escape::kCursorShow));
   }
   SwitchOn(escape::kApplicationKeys, escape::kNormalKeys);
 
@@ -100,9 +112,10 @@ TerminalDevice::TerminalDevice()
   // The shell's screen scrolls into the scrollback; ours starts blank.
   start += escape::kSgrReset;
   start.append(static_cast<std::size_t>(size_.rows), '\n');
-  // The Linux console has no REP; elsewhere the answer comes before the
-  // attributes', which ends the wait.
+  // The Linux console has no REP and no cursor styles; elsewhere the
+  // answers come before the attributes', which ends the wait.
   if (mode_ != ColorMode::kLinuxConsole) {
+    start += escape::kCursorStyleQuery;
     start += escape::kRepeatProbe;
     decoder_.OweCursorPosition(true);
   }
@@ -121,6 +134,9 @@ TerminalDevice::TerminalDevice()
     Wait(static_cast<int>(left));
     HandleReplies();
   }
+  // A terminal that did not say its cursor style keeps it, unless a
+  // multiplexer can be told to take its own default back.
+  renderer_.UseUnderlineCursor(CursorStyleToRestore().has_value());
   // From here on CSI 1 ; n R is a key: an answer in that form would come
   // late from a terminal that answers nothing else, and a key taken for it
   // could switch REP on where there is none. An answer with the '?' is
@@ -153,8 +169,7 @@ void TerminalDevice::SwitchOn(std::string_view on, std::string_view off) {
   modes_.SwitchOn(on, off);
   output_->Queue(on);
   output_->Send();
-  tty_->SetResumeBytes(modes_.Redo());
-  leave_row_ = 0;  // the leave bytes are due again
+  leave_.row = 0;  // the leave bytes are due again
   UpdateLeaveBytes();
 }
 
@@ -168,20 +183,43 @@ int TerminalDevice::PromptRow() const {
   return row;
 }
 
+bool TerminalDevice::DisplayHeld() {
+  const std::size_t taken = output_->Total();
+  while (!held_frames_.empty() && held_frames_.front().end <= taken) held_frames_.pop_front();
+  return !held_frames_.empty() && held_frames_.front().begin < taken;
+}
+
+std::optional<int> TerminalDevice::CursorStyleToRestore() const {
+  if (mode_ == ColorMode::kLinuxConsole) return std::nullopt;
+  if (cursor_style_) return cursor_style_;
+  if (in_multiplexer_) return escape::kMultiplexerDefaultCursorStyle;
+  return std::nullopt;
+}
+
 void TerminalDevice::UpdateLeaveBytes() {
-  const int row = PromptRow();
-  if (row == leave_row_) return;
-  leave_row_ = row;
-  // A frame cut short by a signal may have left the display held.
-  std::string leave(escape::kSyncEnd);
+  const LeaveState state{PromptRow(), DisplayHeld(), cursor_style_changed_};
+  if (state == leave_) return;
+  leave_ = state;
+  // A frame cut short by a signal has left the display held; the rest of it
+  // goes out after a suspend, and ends the hold then.
+  std::string leave(state.held ? escape::kSyncEnd : "");
   leave += modes_.Undo();
+  const std::optional<int> style = CursorStyleToRestore();
+  if (state.cursor_style_changed && style) {
+    leave += escape::kCsi;
+    leave += std::to_string(*style);
+    leave += escape::kCursorStyleEnd;
+  }
   leave += escape::kCsi;
-  if (row > size_.rows) {
+  if (state.row > size_.rows) {
     leave += std::to_string(size_.rows) + "H\r\n";
   } else {
-    leave += std::to_string(row) + "H";
+    leave += std::to_string(state.row) + "H";
   }
   tty_->SetLeaveBytes(leave);
+  std::string resume(state.held ? escape::kSyncBegin : "");
+  resume += modes_.Redo();
+  tty_->SetResumeBytes(resume);
 }
 
 void TerminalDevice::Present(const Frame& frame) {
@@ -215,6 +253,7 @@ void TerminalDevice::Pump() {
     SendNewest();
     output_->Send();
   }
+  UpdateLeaveBytes();
 }
 
 void TerminalDevice::SendNewest() {
@@ -222,13 +261,18 @@ void TerminalDevice::SendNewest() {
   renderer_.Render(Frame{newest_.cells, newest_.dac, newest_.palette, newest_.cursor_column,
                          newest_.cursor_row, newest_.cursor_visible, newest_.step},
                    frame_bytes_);
+  const std::size_t begin = output_->Total() + output_->Waiting();
   output_->Queue(frame_bytes_);
+  if (frame_bytes_.starts_with(escape::kSyncBegin)) {
+    held_frames_.push_back(HeldFrame{begin, begin + frame_bytes_.size()});
+  }
+  if (newest_.cursor_visible && CursorStyleToRestore()) cursor_style_changed_ = true;
   newest_sent_ = true;
 }
 
 void TerminalDevice::HandleResize() {
   if (const auto size = QueryTerminalSize(kOutputFd); size && size->Known()) size_ = *size;
-  too_small_ = size_.columns < kScreenColumns || size_.rows < kScreenRows;
+  too_small_ = !BigEnough(size_);
   renderer_.Invalidate();
   if (too_small_) {
     ShowTooSmallNotice();
@@ -240,9 +284,8 @@ void TerminalDevice::HandleResize() {
     output_->Queue(clear);
     if (have_frame_) newest_sent_ = false;
   }
+  leave_.row = 0;
   Pump();
-  leave_row_ = 0;
-  UpdateLeaveBytes();
 }
 
 void TerminalDevice::ShowTooSmallNotice() {
@@ -310,6 +353,11 @@ void TerminalDevice::HandleReplies() {
     if (reply->kind == TerminalReplyKind::kCursorPosition && !attributes_answered_) {
       renderer_.UseRepeat(reply->value == escape::kRepeatProbeColumn);
     }
+    // The first answer tells the style the terminal had before we sent any.
+    if (reply->kind == TerminalReplyKind::kCursorStyle && !cursor_style_ && reply->value >= 0) {
+      cursor_style_ = reply->value;
+      renderer_.UseUnderlineCursor(true);
+    }
     if (reply->kind == TerminalReplyKind::kKittyKeyboardFlags && !kitty_pushed_) {
       kitty_pushed_ = true;
       SwitchOn(escape::kKittyKeyboardPush, escape::kKittyKeyboardPop);
@@ -324,6 +372,7 @@ TimeMs TerminalDevice::Now() {
 void TerminalDevice::Beep() {
   output_->Queue("\a");
   output_->Send();
+  UpdateLeaveBytes();
 }
 
 }  // namespace korvane

@@ -31,6 +31,8 @@ void ExpectTerminalGivenBack(const PtyTerminal& term) {
   EXPECT_NE(tail.find("\x1b>"), std::string::npos) << "keypad back to normal";
   EXPECT_NE(tail.find("\x1b[0m"), std::string::npos) << "colours reset";
   EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos) << "cursor shown";
+  EXPECT_EQ(Occurrences(out, "\x1b[?2026h"), Occurrences(out, "\x1b[?2026l"))
+      << "synchronized output in pairs";
 }
 
 TEST(TerminalRun, WholeRunWithKeysTypedAheadLeavesTheLastScreenAndTheTerminalAsFound) {
