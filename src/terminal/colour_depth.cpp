@@ -157,8 +157,8 @@ bool InsideScreen(const TerminalEnvironment& env) {
 
 }  // namespace
 
-bool InsideMultiplexer(const TerminalEnvironment& env) {
-  return env.tmux != nullptr || InsideScreen(env) || StartsWith(env.term, "tmux");
+bool InsideTmux(const TerminalEnvironment& env) {
+  return env.tmux != nullptr || (StartsWith(env.term, "tmux") && env.sty == nullptr);
 }
 
 ColorMode ColorModeFor(const TerminalEnvironment& env) {

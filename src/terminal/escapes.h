@@ -27,10 +27,10 @@ inline constexpr std::string_view kCursorStyleEnd = " q";
 // What the terminal's cursor style is (DECRQSS for DECSCUSR): answered
 // ESC P 1 $ r Ps SP q ESC \\ by xterm, VTE, kitty, foot, mlterm and libvterm.
 inline constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
-// A multiplexer's own default style (tmux's "cursor-style default"); xterm
-// and others take it for a blinking block instead, so only a multiplexer is
-// sent it.
-inline constexpr int kMultiplexerDefaultCursorStyle = 0;
+// tmux's own default style (its "cursor-style default", which it passes on
+// as the outer terminal's reset); xterm and others take 0 for a blinking
+// block instead, so only tmux is sent it.
+inline constexpr int kTmuxDefaultCursorStyle = 0;
 
 // Keyboard modes: cursor keys and keypad in application mode, so the keypad
 // tells its keys from the main ones.

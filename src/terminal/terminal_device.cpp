@@ -49,6 +49,12 @@ bool RowBlank(const CellGrid& cells, int row) {
   return true;
 }
 
+// An environment variable; empty when unset.
+std::string_view Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
 bool BigEnough(TerminalSize size) {
   return size.columns >= kScreenColumns && size.rows >= kScreenRows;
 }
@@ -76,10 +82,11 @@ TerminalDevice::TerminalDevice()
     : mode_(ColorModeFor(EnvironmentOfThisProcess())),
       renderer_(mode_),
       decoder_(KeyDecoderOptions{.linux_console = mode_ == ColorMode::kLinuxConsole}),
-      in_multiplexer_(InsideMultiplexer(TerminalEnvironment{.term = std::getenv("TERM"),
-                                                            .sty = std::getenv("STY"),
-                                                            .tmux = std::getenv("TMUX"),
-                                                            .tmux_passes_true_color = {}})) {
+      in_tmux_(InsideTmux(TerminalEnvironment{.term = std::getenv("TERM"),
+                                              .sty = std::getenv("STY"),
+                                              .tmux = std::getenv("TMUX"),
+                                              .tmux_passes_true_color = {}})),
+      kitty_(std::getenv("KITTY_WINDOW_ID") != nullptr || Variable("TERM") == "xterm-kitty") {
   if (!isatty(kInputFd) || !isatty(kOutputFd)) {
     throw StartupRefused{
         "korvane-appgen: standard input and output must be a terminal; on a desktop, --window "
@@ -134,8 +141,9 @@ TerminalDevice::TerminalDevice()
     Wait(static_cast<int>(left));
     HandleReplies();
   }
-  // A terminal that did not say its cursor style keeps it, unless a
-  // multiplexer can be told to take its own default back.
+  // A terminal that did not say its cursor style keeps it, unless it is
+  // tmux, which can be told to take its own default back. (GNU screen
+  // passes the style on to the terminal around it, which it does not ask.)
   renderer_.UseUnderlineCursor(CursorStyleToRestore().has_value());
   // From here on CSI 1 ; n R is a key: an answer in that form would come
   // late from a terminal that answers nothing else, and a key taken for it
@@ -192,7 +200,7 @@ bool TerminalDevice::DisplayHeld() {
 std::optional<int> TerminalDevice::CursorStyleToRestore() const {
   if (mode_ == ColorMode::kLinuxConsole) return std::nullopt;
   if (cursor_style_) return cursor_style_;
-  if (in_multiplexer_) return escape::kMultiplexerDefaultCursorStyle;
+  if (in_tmux_) return escape::kTmuxDefaultCursorStyle;
   return std::nullopt;
 }
 
@@ -355,7 +363,9 @@ void TerminalDevice::HandleReplies() {
     }
     // The first answer tells the style the terminal had before we sent any.
     if (reply->kind == TerminalReplyKind::kCursorStyle && !cursor_style_ && reply->value >= 0) {
-      cursor_style_ = reply->value;
+      // kitty answers 1 for the style of its own settings, which only 0
+      // brings back (to it, 1 is a blinking block set by a program).
+      cursor_style_ = kitty_ && reply->value == 1 ? 0 : reply->value;
       renderer_.UseUnderlineCursor(true);
     }
     if (reply->kind == TerminalReplyKind::kKittyKeyboardFlags && !kitty_pushed_) {

@@ -74,7 +74,7 @@ class TerminalDevice : public Device {
   // yet its end: a way out then ends the hold, and a resume opens it again.
   bool DisplayHeld();
   // The style that puts the terminal's cursor back as it was: the one it
-  // answered, or a multiplexer's own default; nothing where none is known.
+  // answered, or tmux's own default; nothing where none is known.
   std::optional<int> CursorStyleToRestore() const;
   void UpdateLeaveBytes();
 
@@ -93,7 +93,8 @@ class TerminalDevice : public Device {
   bool kitty_pushed_ = false;
   bool attributes_answered_ = false;
   bool input_closed_ = false;
-  bool in_multiplexer_ = false;
+  bool in_tmux_ = false;
+  bool kitty_ = false;
   std::optional<int> cursor_style_;  // as the terminal answered at start
   bool cursor_style_changed_ = false;
   // Where in the output each held frame not yet taken whole starts and ends.

@@ -89,14 +89,24 @@ INSTANTIATE_TEST_SUITE_P(
                         "(none)",
                         VTERM_PROP_CURSORSHAPE_BLOCK,
                         false},
-        // No answer inside GNU screen: the multiplexer's own default back.
-        CursorStyleCase{
-            "NoAnswerInAMultiplexer",
-            {.term = "screen-256color", .env = {"STY=1.test"}, .answer_cursor_style_query = false},
-            true,
-            "3 q, 0 q",
-            VTERM_PROP_CURSORSHAPE_BLOCK,
-            true}),
+        // tmux answers nothing, and takes 0 for its own default style.
+        CursorStyleCase{"NoAnswerFromTmux",
+                        {.term = "tmux-256color", .answer_cursor_style_query = false},
+                        true,
+                        "3 q, 0 q",
+                        VTERM_PROP_CURSORSHAPE_BLOCK,
+                        true},
+        // GNU screen answers nothing and passes the style on to the terminal
+        // around it, which nobody asked: nothing is sent.
+        CursorStyleCase{"NoAnswerFromGnuScreen",
+                        {.term = "screen-256color",
+                         .env = {"STY=1.test"},
+                         .answer_cursor_style_query = false,
+                         .cursor_style = 4},
+                        true,
+                        "(none)",
+                        VTERM_PROP_CURSORSHAPE_UNDERLINE,
+                        false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
