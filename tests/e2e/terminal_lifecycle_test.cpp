@@ -152,11 +152,24 @@ TEST(TerminalLifecycle, TooSmallShowsANoticeAndGrowingBackRepaints) {
   EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()));
 }
 
+struct StartingSizeCase {
+  const char* name;
+  int columns, rows;
+};
+
+void PrintTo(const StartingSizeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TerminalStartingSize : public ::testing::TestWithParam<StartingSizeCase> {};
+
 // A terminal that reports 0 x 0 at first (one that has not learnt its size
-// yet) is given a moment to report a real one: the run then goes ahead at
-// that size, with no notice in between.
-TEST(TerminalLifecycle, ZeroByZeroAtStartWaitsForARealSize) {
-  PtyTerminal term({.columns = 0, .rows = 0});
+// yet), or less than the screen (one opened at the size asked for that
+// starts the program before its first resize has reached the pty), is given
+// a moment to report a real one: the run then goes ahead at that size, with
+// no notice and no refusal in between.
+TEST_P(TerminalStartingSize, WaitsForTheFirstResize) {
+  PtyTerminal term({.columns = GetParam().columns, .rows = GetParam().rows});
   PtyTerminal::Sleep(300ms);
   term.Resize(80, 25);
   ASSERT_TRUE(term.WaitForText("smash enter to continue", 20s)) << Why(term);
@@ -167,19 +180,10 @@ TEST(TerminalLifecycle, ZeroByZeroAtStartWaitsForARealSize) {
   EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()));
 }
 
-// A terminal opened at the size asked for may start the program before its
-// first resize has reached the pty: the program waits for it.
-TEST(TerminalLifecycle, ASizeBelowTheScreenAtStartWaitsForTheFirstResize) {
-  PtyTerminal term({.columns = 80, .rows = 24});
-  PtyTerminal::Sleep(300ms);
-  term.Resize(80, 25);
-  ASSERT_TRUE(term.WaitForText("smash enter to continue", 20s)) << Why(term);
-  EXPECT_EQ(term.Output().find("Please make"), std::string::npos);
-  EXPECT_EQ(term.StandardError(), "");
-  term.TypeChar('c', VTERM_MOD_CTRL);
-  EXPECT_EQ(term.WaitForExitCode(20s), 255) << Why(term);
-  EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()));
-}
+INSTANTIATE_TEST_SUITE_P(StartingSizes, TerminalStartingSize,
+                         ::testing::Values(StartingSizeCase{"ZeroByZero", 0, 0},
+                                           StartingSizeCase{"OneRowShort", 80, 24}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvane::e2e
