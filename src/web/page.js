@@ -6,8 +6,9 @@
 //
 // `?clock=step` runs the page on a stepped clock (time stands still while
 // the program waits for a key and jumps to the end of every timed wait) and
-// keeps a trace for the tests: the canvas's brightness and the sound's
-// level by the page's clock, and the canvas at the end of every fade-in.
+// keeps a trace for the tests: the canvas's brightness, the waits for a key
+// and the sound's level by the page's clock, and the canvas at the end of
+// every fade-in.
 
 /* global Module, HEAPU8, HEAPF32, FS, stackSave, stackAlloc, stackRestore, stringToUTF8,
    lengthBytesUTF8, UTF8ToString, callMain */
@@ -39,7 +40,7 @@ Module.noInitialRun = true;
   const state = window.korvane = {
     stepped, started: false, ended: false, exitCode: null, fileName: null,
     loadToFirstFrameMs: null, waits: 0, waiting: false, startScreen: false,
-    trace: [], snapshots: [], sound: [], soundPeak: 0, soundBlocks: 0,
+    trace: [], keyWaits: [], snapshots: [], sound: [], soundPeak: 0, soundBlocks: 0,
     screenText: () => UTF8ToString(Module._korvane_screen_text()),
   };
 
@@ -103,6 +104,7 @@ Module.noInitialRun = true;
       } else {
         state.waiting = true;
         state.waits++;
+        if (stepped) state.keyWaits.push(pageNowMs);
       }
     });
   }

@@ -176,6 +176,8 @@ function characterKey(character) {
     '@': ['Digit2', 50, true], '/': ['Slash', 191], ':': ['Semicolon', 186, true],
     '!': ['Digit1', 49, true], '\'': ['Quote', 222], '(': ['Digit9', 57, true],
     ')': ['Digit0', 48, true], '&': ['Digit7', 55, true], '+': ['Equal', 187, true],
+    // As a French keyboard types it: the layout's character on the US 2 key.
+    'é': ['Digit2', 50],
   };
   const entry = punctuation[character];
   if (!entry) throw new Error(`no key for ${JSON.stringify(character)}`);
