@@ -18,12 +18,10 @@ BrowserDevice* running_device = nullptr;
 
 // The page's side (src/web/page.js): painting, the cursor, the waits.
 // `full`: the DAC stands at the standard palette, as at the end of a fade-in.
-EM_JS(void, PagePaint, (const void* rgba, int first_row_px, int end_row_px, int full), {
-  Module.korvanePage.paint(rgba, first_row_px, end_row_px, full);
-});
-EM_JS(void, PageCursor, (int visible, int column, int row, int rgb), {
-  Module.korvanePage.cursor(visible, column, row, rgb);
-});
+EM_JS(void, PagePaint, (const void* rgba, int first_row_px, int end_row_px, int full),
+      { Module.korvanePage.paint(rgba, first_row_px, end_row_px, full); });
+EM_JS(void, PageCursor, (int visible, int column, int row, int rgb),
+      { Module.korvanePage.cursor(visible, column, row, rgb); });
 EM_JS(void, PageClockAdvanced, (double now_ms), { Module.korvanePage.clockAdvanced(now_ms); });
 // Resolves when a key arrives or after `timeout_ms` (never when negative).
 EM_ASYNC_JS(void, PageWait, (double timeout_ms), { await Module.korvanePage.wait(timeout_ms); });
@@ -95,9 +93,8 @@ void BrowserDevice::Paint() {
   }
   if (end > first) PagePaint(rgba_.data(), first, end, frame_.dac == StandardDac() ? 1 : 0);
 
-  const Cell& under =
-      frame_.cells[static_cast<std::size_t>((frame_.cursor_row - 1) * kScreenColumns +
-                                            (frame_.cursor_column - 1))];
+  const Cell& under = frame_.cells[static_cast<std::size_t>(
+      (frame_.cursor_row - 1) * kScreenColumns + (frame_.cursor_column - 1))];
   const Rgb8 rgb = ToRgb8(frame_.dac[frame_.palette[under.attr & 0x0F]]);
   PageCursor(frame_.cursor_visible, frame_.cursor_column, frame_.cursor_row,
              (rgb.r << 16) | (rgb.g << 8) | rgb.b);
@@ -151,8 +148,8 @@ std::string BrowserDevice::ScreenText() const {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int korvane_key_down(const char* code, const char* key, int modifiers) {
-  const korvane::DomModifiers mods{(modifiers & 1) != 0, (modifiers & 2) != 0,
-                                   (modifiers & 4) != 0, (modifiers & 8) != 0};
+  const korvane::DomModifiers mods{(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0,
+                                   (modifiers & 8) != 0};
   return korvane::BrowserDevice::Keys().KeyDown(code, key, mods) ? 1 : 0;
 }
 

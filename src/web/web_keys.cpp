@@ -74,9 +74,9 @@ struct CharacterKey {
   char us_character;
 };
 constexpr CharacterKey kCharacterKeys[] = {
-    {"Minus", '-'},        {"Equal", '='},        {"BracketLeft", '['}, {"BracketRight", ']'},
-    {"Backslash", '\\'},   {"IntlBackslash", '\\'}, {"Semicolon", ';'}, {"Quote", '\''},
-    {"Backquote", '`'},    {"Comma", ','},        {"Period", '.'},      {"Slash", '/'},
+    {"Minus", '-'},      {"Equal", '='},          {"BracketLeft", '['}, {"BracketRight", ']'},
+    {"Backslash", '\\'}, {"IntlBackslash", '\\'}, {"Semicolon", ';'},   {"Quote", '\''},
+    {"Backquote", '`'},  {"Comma", ','},          {"Period", '.'},      {"Slash", '/'},
     {"Space", ' '},
 };
 

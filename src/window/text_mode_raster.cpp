@@ -49,7 +49,6 @@ void RasterizeTextMode(const Frame& frame, TextModePhase phase, TextModePixels& 
   }
 }
 
-
 TextModePhase BlinkPhaseAt(TimeMs elapsed_ms) {
   const TimeMs frames = elapsed_ms * kVerticalFramesPerSecond / 1000;
   return TextModePhase{(frames / kCursorBlinkFrames) % 2 == 0,

@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::map<std::string, PcKey> named = {
-      {"Enter", PcKey::kEnter},   {"ArrowUp", PcKey::kUp},         {"ArrowDown", PcKey::kDown},
-      {"Escape", PcKey::kEsc}, {"Backspace", PcKey::kBackspace},
+      {"Enter", PcKey::kEnter}, {"ArrowUp", PcKey::kUp},          {"ArrowDown", PcKey::kDown},
+      {"Escape", PcKey::kEsc},  {"Backspace", PcKey::kBackspace},
   };
   // The run's music is of no interest here: no sound card is opened.
   setenv("SDL_AUDIODRIVER", "dummy", 1);
