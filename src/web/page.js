@@ -44,18 +44,23 @@ Module.noInitialRun = true;
     screenText: () => UTF8ToString(Module._korvane_screen_text()),
   };
 
-  // ---- Layout: whole multiples of 720 x 400 device pixels, centred.
+  // ---- Layout: whole multiples of 720 x 400 device pixels, centred. A
+  // phone, where the whole multiple would leave a quarter of its width
+  // unused, gets the picture as wide as it is instead, at the top, above
+  // its on-screen keyboard.
+  const touchScreen = window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+  if (touchScreen) document.getElementById('display').style.alignItems = 'flex-start';
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const bars = document.getElementById('bars').offsetHeight;
     const width = window.innerWidth * ratio, height = (window.innerHeight - bars) * ratio;
-    let scale = Math.floor(Math.min(width / kWidth, height / kHeight));
+    const scale = Math.floor(Math.min(width / kWidth, height / kHeight));
     let cssWidth, cssHeight;
-    if (scale >= 1) {
+    if (scale >= 1 && !(touchScreen && scale * kWidth < 0.75 * width)) {
       cssWidth = kWidth * scale / ratio;
       cssHeight = kHeight * scale / ratio;
     } else {
-      // Smaller than the text mode itself (a phone held upright): shrink, keeping the shape.
+      // Smaller than the text mode itself, or a phone: fit, keeping the shape.
       cssWidth = Math.min(window.innerWidth, (window.innerHeight - bars) * kWidth / kHeight);
       cssHeight = cssWidth * kHeight / kWidth;
     }
@@ -169,7 +174,6 @@ Module.noInitialRun = true;
   frame.addEventListener('click', () => {
     if (running) typing.focus();
   });
-  const touchScreen = window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
   touchBar.hidden = !touchScreen;
   for (const button of touchBar.querySelectorAll('button')) {
     // Pressed without taking the focus from the on-screen keyboard.
