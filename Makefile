@@ -75,6 +75,9 @@ deb: configure
 
 bench: build-all
 	@for b in build/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+	@if [ -f build-web/site/index.html ]; then \
+	  node bench/web_page_bench.js --site build-web/site --program build/korvane-appgen; \
+	else echo "bench: no web page (make web) for bench/web_page_bench.js"; fi
 
 clean:
 	rm -rf build build-asan build-web
