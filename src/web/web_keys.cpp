@@ -126,8 +126,7 @@ bool WebKeyboard::KeyDown(std::string_view code, std::string_view key, DomModifi
   }
   if (const NamedKey* named = FindNamedKey(code)) {
     if (mods.alt && named->digit >= 0) {
-      alt_code_ = (alt_code_ * 10 + named->digit) % 1000;
-      alt_code_typed_ = true;
+      alt_code_.Digit(named->digit);
       return true;
     }
     // The browser names a keypad key by what NumLock (and Shift) make of it.
@@ -152,12 +151,7 @@ bool WebKeyboard::KeyDown(std::string_view code, std::string_view key, DomModifi
 
 void WebKeyboard::KeyUp(std::string_view code) {
   if (code != "AltLeft" && code != "AltRight") return;
-  // The BIOS types a code of 0 as nothing.
-  if (alt_code_typed_ && alt_code_ % 256 != 0) {
-    Push(KeyEvent{0, static_cast<std::uint8_t>(alt_code_ % 256)});
-  }
-  alt_code_ = 0;
-  alt_code_typed_ = false;
+  if (const auto key = alt_code_.Release()) Push(*key);
 }
 
 void WebKeyboard::Text(std::string_view utf8) {
@@ -177,8 +171,7 @@ std::optional<KeyEvent> WebKeyboard::NextKey() {
 
 void WebKeyboard::Clear() {
   keys_.clear();
-  alt_code_ = 0;
-  alt_code_typed_ = false;
+  alt_code_.Clear();
 }
 
 }  // namespace korvane

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "console/device.h"
+#include "console/pc_keys.h"
 
 namespace korvane {
 
@@ -42,10 +43,7 @@ class WebKeyboard {
   void Push(const KeyEvent& key) { keys_.push_back(key); }
 
   std::deque<KeyEvent> keys_;
-  // Alt held with keypad digits types the character of that decimal code
-  // when Alt is let go, as the PC's BIOS does.
-  int alt_code_ = 0;
-  bool alt_code_typed_ = false;
+  AltKeypadCode alt_code_;
 };
 
 }  // namespace korvane
