@@ -29,7 +29,7 @@ if(KORVANE_NODE)
       COMMAND ${KORVANE_NODE} ${CMAKE_SOURCE_DIR}/tests/web/whole_run_test.js ${position}
               ${korvane_web_test_tools})
   endforeach()
-  add_test(NAME web.SoundStartScreenAndCtrlC
+  add_test(NAME web.LivePage
     COMMAND ${KORVANE_NODE} ${CMAKE_SOURCE_DIR}/tests/web/live_page_test.js --site ${korvane_web_site})
   get_property(korvane_web_tests DIRECTORY PROPERTY TESTS)
   list(FILTER korvane_web_tests INCLUDE REGEX "^web[.]")

@@ -234,6 +234,14 @@ class Page {
     await this.send('Input.dispatchKeyEvent', {type: 'keyUp', ...common});
   }
 
+  // A tap of a finger on the middle of the element `selector`.
+  async tap(selector) {
+    const box = await this.evaluate(`(() => { const r = document.querySelector(${JSON.stringify(selector)})
+      .getBoundingClientRect(); return {x: r.x + r.width / 2, y: r.y + r.height / 2}; })()`);
+    await this.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [box]});
+    await this.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  }
+
   async screenshot(file) {
     const {data} = await this.send('Page.captureScreenshot', {format: 'png'});
     fs.writeFileSync(file, Buffer.from(data, 'base64'));

@@ -5,7 +5,9 @@
 //   shown on the page, with no file offered;
 // - where the browser holds sound back until a gesture, the page opens with
 //   its start screen, and the key that starts the run is no key for the
-//   program (the intro still waits for its Enter).
+//   program (the intro still waits for its Enter);
+// - on a touch screen the bar's buttons are keys, and a tap on the picture
+//   brings up the on-screen keyboard, whose typing reaches the form.
 //
 //   node live_page_test.js --site DIR
 'use strict';
@@ -69,6 +71,40 @@ async function startScreen(server) {
   }
 }
 
+async function touchScreen(server) {
+  const browser = new Browser();
+  try {
+    const page = await browser.newPage({width: 412, height: 915, scale: 2.625, touch: true});
+    await page.navigate(server.url + '?clock=step');
+    let waits = 0;
+    const idle = async (what) => {
+      await page.until(`korvane.waits > ${waits}`, 20000, what);
+      waits = await page.evaluate('korvane.waits');
+    };
+    await idle('the intro to wait for Enter');
+    check(await page.evaluate("!document.getElementById('touch-bar').hidden"), 'no touch bar');
+    await page.tap('[data-code="Enter"]');
+    await idle('the title screen');
+    await page.tap('[data-code="ArrowDown"]');
+    await idle('the menu to move');
+    await page.tap('[data-code="Enter"]');
+    await idle('the ASCII form');
+    await page.tap('#screen');
+    check(await page.evaluate("document.activeElement.id === 'typing'"),
+          'a tap on the picture leaves the on-screen keyboard closed');
+    // What an on-screen keyboard types: text into the focused input.
+    await page.send('Input.insertText', {text: 'Zorx'});
+    await idle('the typed text');
+    await page.tap('[data-code="Backspace"]');
+    await idle('the Backspace');
+    const screen = await page.evaluate('korvane.screenText()');
+    check(/ascii artist application/.test(screen), `not the ASCII form:\n${screen}`);
+    check(/\[Zor /.test(screen), `the alias typed on the touch screen is not "Zor":\n${screen}`);
+  } finally {
+    await browser.close();
+  }
+}
+
 async function main() {
   const args = process.argv.slice(2);
   const site = args[args.indexOf('--site') + 1];
@@ -77,7 +113,7 @@ async function main() {
   }
   const server = await serve(path.resolve(site));
   try {
-    await Promise.all([soundAndCtrlC(server), startScreen(server)]);
+    await Promise.all([soundAndCtrlC(server), startScreen(server), touchScreen(server)]);
   } finally {
     await server.close();
   }
@@ -86,7 +122,7 @@ async function main() {
     for (const failure of failures) console.error('- ' + failure);
     process.exit(1);
   }
-  console.log('the live page: sound, start screen and Ctrl+C as they should be');
+  console.log('the live page: sound, start screen, Ctrl+C and the touch screen as they should be');
 }
 
 main().catch((error) => {
