@@ -242,11 +242,12 @@ def draw_form(rules, fitter):
     canvas.paint(meet(window_rim, frame), lambda x, y: (
         LIGHT_GREY if y < WINDOW_TOP else DARK_GREY if x < WINDOW_LEFT + 8 else WHITE))
     canvas.paint(form_window, BLACK)
-    # The monogram stands out of the slab, white in the light, and casts its
-    # shadow down and to the right.
+    # The monogram stands in relief on the slab: its sloped sides lit white
+    # where they face the upper left and dark grey where they face away,
+    # round a face of the slab's own light grey.
     k = form_monogram()
-    canvas.paint(moved(k, 6, 8), DARK_GREY)
-    canvas.paint(k, WHITE)
+    canvas.paint(k, lambda x, y: WHITE if facing_light(k, x, y) else DARK_GREY)
+    canvas.paint(grown(k, -8), LIGHT_GREY)
 
     def greys(column, row, candidates):
         # The frame's shades lie on light grey; a shade on black would show
@@ -254,19 +255,63 @@ def draw_form(rules, fitter):
         return [(ch, attr) for ch, attr in candidates if attr not in (0x05, 0x0D)
                 and not (attr in (0x07, 0x0F, 0x08) and ch in (0xB0, 0xB1, 0xB2))]
     cells = fitted(canvas, rules, fitter, greys)
-    # The lit rim of the right side softens into its grey in two steps that
-    # follow the curve of its edge.
-    for row in range(3, 23):
-        column = next(c for c in range(53, 70) if cells.get((c, row)) == (0xDB, 0x07))
-        touch(cells, row, column, "▒░", 0x7F)
+    form_rim(cells)
+    form_slab_grain(cells, k)
     # The top right corner, rounded: row 1 ends at column 77.
     touch(cells, 1, 77, "▄", 0x07)
     touch(cells, 2, 78, "▄▄", [0x78, 0x08])
-    # The foot of the frame: light grey with its dark lower rim, going over
-    # into the shadow at the bottom right in even steps.
-    touch(cells, 24, 5, "▄" * 38 + "░" * 6 + "▒" * 6 + "▓" * 6, 0x78)
-    touch(cells, 24, 61, "█" * 19, 0x08)
+    form_foot(cells)
     return cells
+
+
+def form_rim(cells):
+    """The right side's lit rim along its curved left edge, one unbroken
+    white line from the top band down to the window's lit foot, softening
+    into the grey in two steps; where the edge stands half a column over,
+    the line is two half cells."""
+    for row in range(3, 23):
+        edge = FORM_EDGE[row]
+        first = int(edge)
+        for column in range(53, first):
+            cells.pop((column, row), None)
+        if edge != first:
+            touch(cells, row, first, "▐▌▒░", [0x0F, 0x7F, 0x7F, 0x7F])
+        else:
+            touch(cells, row, first, "█▒░", [0x0F, 0x7F, 0x7F])
+
+
+# The slab's grain: a fine shade of dark grey on light grey, deepening
+# towards the slab's lower right, away from the light, the steps interleaved
+# by an ordered pattern so that no step ends in a straight line.
+BAYER = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
+GRAIN = [("░", 0x78), ("▒", 0x78)]
+
+
+def dithered_level(t, column, row, levels):
+    """A level 0..levels-1 for a tone t from 0 to 1, ordered-dithered."""
+    threshold = (BAYER[row % 4][column % 4] + 0.5) / 16
+    return max(0, min(levels - 1, int(t * (levels - 1) + threshold)))
+
+
+def form_slab_grain(cells, k):
+    for row in range(3, 23):
+        for column in range(int(FORM_EDGE[row]) + 4, 78):
+            x, y = (column - 0.5) * C, (row - 0.5) * R
+            if cells.get((column, row)) != (0xDB, 0x07) or k(x, y) < 3:
+                continue
+            t = 0.6 * ((column - 62) / 16 + (row - 3) / 20) / 2
+            ch, attr = GRAIN[dithered_level(max(0.0, t), column, row, len(GRAIN))]
+            touch(cells, row, column, ch, attr)
+
+
+def form_foot(cells):
+    """The foot of the frame: light grey with its dark lower rim, going
+    over into the shadow at the bottom right in interleaved steps."""
+    steps = [("▄", 0x78), ("░", 0x78), ("▒", 0x78), ("▓", 0x78), ("█", 0x08)]
+    for column in range(5, 80):
+        t = (column - 38) / 24
+        ch, attr = steps[dithered_level(max(0.0, min(1.0, t)), column, 0, len(steps))]
+        touch(cells, 24, column, ch, attr)
 
 
 # The title portrait: a woman's face framed by blue-black hair, lit from
@@ -568,22 +613,23 @@ def title_features(cells):
     touch(cells, 21, 58, "▀▀▀▀▀▀", [shade, shade, 0x04, 0x04, shade, shade])
 
 
-# The drop-off figure: line art in light grey, standing with its hands on
-# its hips, feet apart on a base. Column 2 is the first character of each
-# line; every line is centred on column 11.
+# The drop-off figure: line art in light grey, someone standing with the
+# arms hanging at the sides, hands turned out, feet apart on the ground.
+# Column 2 is the first character of each line; every line is centred on
+# column 11.
 
 BOARDS_FIGURE = [
     (4, "       \\\\|//"),
     (5, "      (|. .|)"),
-    (6, "      (|\\_/|)"),
-    (7, "   ____)   (____"),
-    (8, "  /    |.:.|    \\"),
-    (9, " (    .|:.:|.    )"),
-    (10, "  \\___/|.:.|\\___/"),
-    (11, "       |_._|"),
-    (12, "       / | \\"),
-    (13, "    __/  |  \\__"),
-    (14, ":-(______|______)-:"),
+    (6, "      (| - |)"),
+    (7, "     __)   (__"),
+    (8, "    /  |   |  \\"),
+    (9, "   / / |   | \\ \\"),
+    (10, "  (_/  |___|  \\_)"),
+    (11, "      /  _  \\"),
+    (12, "     /  / \\  \\"),
+    (13, "    /  /   \\  \\"),
+    (14, " __(__/     \\__)__"),
 ]
 
 
