@@ -34,18 +34,21 @@ def faces_up(shape, x, y):
 
 
 # The intro logo: seven bubble letters on the cell grid (stems start on a
-# column, tops and feet on a row), so that the white outline above and the
-# shadow below and to the right fall in whole half cells; curves and
-# diagonals between them are left to the half blocks.
+# column, tops and feet on a row), each at its own height so the baseline
+# bounces, ringed all round by a white outline half a cell wide and casting
+# a dark grey shadow down and to the right onto the black behind them;
+# curves and diagonals between them are left to the half blocks.
 
 C, R = 9, 16  # a cell in pixels
-LOGO_TOP, LOGO_BOTTOM = 4 * R, 16 * R  # rows 5 to 16
-LOGO_MID = 10 * R
+LOGO_ROWS = 11  # a letter's height in rows
+# Each letter's top row; the letters under the gap for the name and version
+# (O and R) end above it.
+LOGO_TOPS = {"K": 7, "O": 5, "R": 6, "V": 7, "A": 5, "N": 7, "E": 6}
 
 
-def letter_k(x):
-    t, b, m = LOGO_TOP, LOGO_BOTTOM, LOGO_MID
-    # The arm ends flat on the letters' top line, the leg on their foot.
+def letter_k(x, t, b):
+    m = (t + b) / 2
+    # The arm ends flat on the letter's top line, the leg on its foot.
     return union(box(x, t, x + 3 * C, b, 6),
                  segment(x + 2.5 * C, m + 6, x + 7.4 * C, t + 14, 14),
                  box(x + 5.9 * C, t, x + 9 * C, t + R, 4),
@@ -53,129 +56,176 @@ def letter_k(x):
                  box(x + 6 * C, b - R, x + 9 * C, b, 4)), 9
 
 
-def letter_o(x):
-    t, b = LOGO_TOP, LOGO_BOTTOM
+def letter_o(x, t, b):
     return cut(box(x, t, x + 9 * C, b, 36), box(x + 3 * C, t + 2 * R, x + 6 * C, b - 2 * R, 10)), 9
 
 
-def letter_r(x):
-    t, b, m = LOGO_TOP, LOGO_BOTTOM, LOGO_MID
+def letter_r(x, t, b):
+    m = (t + b) / 2
     bowl = cut(box(x, t, x + 9 * C, m + R, 30), box(x + 3 * C, t + 2 * R, x + 6 * C, m - R, 8))
     return union(box(x, t, x + 3 * C, b, 6), bowl,
                  segment(x + 5 * C, m + 10, x + 7.5 * C, b - 14, 14),
                  box(x + 6 * C, b - R, x + 9 * C, b, 4)), 9
 
 
-def letter_v(x):
-    t, b = LOGO_TOP, LOGO_BOTTOM
-    return union(segment(x + 1.5 * C, t + 14, x + 5 * C, b - 16, 15),
-                 segment(x + 8.5 * C, t + 14, x + 5 * C, b - 16, 15),
+def letter_v(x, t, b):
+    return union(segment(x + 1.5 * C, t + 14, x + 5 * C, b - 20, 15),
+                 segment(x + 8.5 * C, t + 14, x + 5 * C, b - 20, 15),
+                 box(x + 3.5 * C, b - 2 * R, x + 6.5 * C, b, 8),
                  box(x, t, x + 3 * C, t + R, 4), box(x + 7 * C, t, x + 10 * C, t + R, 4)), 10
 
 
-def letter_a(x):
-    t, b, m = LOGO_TOP, LOGO_BOTTOM, LOGO_MID
+def letter_a(x, t, b):
+    m = (t + b) / 2
     outer = union(box(x, t, x + 9 * C, m + 40, 38), box(x, m, x + 9 * C, b, 6))
     return cut(outer, box(x + 3 * C, t + 2 * R, x + 6 * C, m - R // 2, 12),
                box(x + 3 * C, m + R + R // 2, x + 6 * C, b + 20, 4)), 9
 
 
-def letter_n(x):
-    t, b = LOGO_TOP, LOGO_BOTTOM
+def letter_n(x, t, b):
     return union(box(x, t, x + 3 * C, b, 6), box(x + 7 * C, t, x + 10 * C, b, 6),
                  segment(x + 1.5 * C, t + 16, x + 8.5 * C, b - 16, 15)), 10
 
 
-def letter_e(x):
-    t, b, m = LOGO_TOP, LOGO_BOTTOM, LOGO_MID
+def letter_e(x, t, b):
+    m = (t + b) / 2
     return union(box(x, t, x + 3 * C, b, 6), box(x, t, x + 8 * C, t + 2 * R, 6),
                  box(x, m - R, x + 7 * C, m + R, 6), box(x, b - 2 * R, x + 8 * C, b, 6)), 8
 
 
-LOGO_FILL = ramp([(0.0, LIGHT_MAGENTA), (0.10, LIGHT_MAGENTA), (0.36, MAGENTA), (0.70, MAGENTA),
-                  (1.0, mix(MAGENTA, DARK_GREY, 0.6))])
+LOGO_LETTERS = [("K", letter_k), ("O", letter_o), ("R", letter_r), ("V", letter_v),
+                ("A", letter_a), ("N", letter_n), ("E", letter_e)]
 
 
-def logo_fill(x, y):
-    return LOGO_FILL((y - LOGO_TOP) / (LOGO_BOTTOM - LOGO_TOP))
+SHADOW = (C + 4.5, R)  # the shadow's offset: half a cell past the outline
+
+
+def outlined(shape):
+    """The shape with its outline: grown by half a cell each way, across
+    and down, so the outline is whole half blocks."""
+    return union(*(moved(shape, dx, dy) for dx in (-4.5, 0, 4.5) for dy in (-8, 0, 8)))
 
 
 def draw_intro(rules, fitter):
     canvas = Canvas()
     letters, column = [], 2
-    for make in (letter_k, letter_o, letter_r, letter_v, letter_a, letter_n, letter_e):
-        shape, width = make((column - 1) * C)
-        letters.append((shape, (column - 1) * C, width * C))
+    for name, make in LOGO_LETTERS:
+        top = LOGO_TOPS[name]
+        shape, width = make((column - 1) * C, (top - 1) * R, (top - 1 + LOGO_ROWS) * R)
+        letters.append((name, shape, column, width, top))
         column += width + 2
-    for shape, x0, width in letters:
-        canvas.paint(moved(shape, C, R // 2), DARK_GREY, (x0, 40, x0 + width + 30, 290))
-    for shape, x0, width in letters:
-        b = (x0 - 10, 40, x0 + width + 12, 270)
-        # The outline: white half cells over the edges that face straight up.
-        canvas.paint(lambda px, py, s=shape: max(s(px, py + R // 2), -s(px, py),
-                                                 -1.0 if faces_up(s, px, py) else 1.0), WHITE, b)
-        canvas.paint(shape, logo_fill, b)
+    for _, shape, column, width, top in letters:
+        x0, y0 = (column - 1) * C, (top - 1) * R
+        canvas.paint(moved(outlined(shape), SHADOW[0], SHADOW[1]), DARK_GREY,
+                     (x0 - 10, y0 - 20, x0 + width * C + 30, y0 + (LOGO_ROWS + 2) * R))
+    for _, shape, column, width, top in letters:
+        x0, y0 = (column - 1) * C, (top - 1) * R
+        b = (x0 - 12, y0 - 12, x0 + width * C + 12, y0 + (LOGO_ROWS + 1) * R)
+        canvas.paint(outlined(shape), WHITE, b)
+        canvas.paint(shape, MAGENTA, b)
+    body = union(*(shape for _, shape, _, _, _ in letters))
 
     def body_only(column, row, candidates):
         # Yellow is for the glints, set by hand; a shade on black would show
-        # black dots inside a letter.
+        # black dots inside a letter; and a cell on a letter's edge keeps the
+        # black behind it, so its curve rounds against the black.
+        x0, y0 = (column - 1) * C, (row - 1) * R
+        inside = all(body(x0 + dx, y0 + dy) < 0 for dx in (1, 8) for dy in (1, 15))
         return [(ch, attr) for ch, attr in candidates if attr not in (0x0E, 0x5E, 0x6E)
-                and not (attr in (0x05, 0x0D) and ch in (0xB0, 0xB1, 0xB2))]
+                and not (not attr & 0x70 and ch in (0xB0, 0xB1, 0xB2))
+                and (inside or not attr & 0x70) and (inside or (ch, attr) != (0xDB, 0x0D))]
     cells = fitted(canvas, rules, fitter, body_only)
-    body = union(*(shape for shape, _, _ in letters))
+    shadow = moved(union(*(outlined(shape) for _, shape, _, _, _ in letters)), *SHADOW)
     for (column, row), (ch, attr) in list(cells.items()):
-        if row == 4 and attr == 0x08:  # the shadows fall down and right, never up
+        # Dark grey only where the shadow falls, not as the fit's softening
+        # of an outline's corner.
+        x0, y0 = (column - 1) * C, (row - 1) * R
+        if attr in (0x08, 0x58) and not any(shadow(x0 + dx, y0 + dy) < 0
+                                            for dx in (2, 7) for dy in (3, 12)):
             del cells[(column, row)]
-    logo_ramp(cells, body)
+    logo_fill_holes(cells, body)
+    for name, shape, column, width, top in letters:
+        logo_shadow_behind(cells, column, width, top)
+        logo_ramp(cells, shape, column, width, top)
     logo_glints(cells)
     logo_k_arm(cells)
     logo_tag(cells)
     return cells
 
 
-# The letters' fill, row by row: light magenta at the top, through light
-# magenta on magenta to magenta, then through red on magenta at the foot.
-LOGO_RAMP = {5: ("█", 0x0D), 6: ("▓", 0x5D), 7: ("▒", 0x5D), 8: ("░", 0x5D), 9: ("█", 0x05),
-             10: ("█", 0x05), 11: ("█", 0x05), 12: ("█", 0x05), 13: ("░", 0x54), 14: ("░", 0x54),
-             15: ("▒", 0x54), 16: ("▒", 0x54)}
+HALVES = {0xDF: (4.5, 12), 0xDC: (4.5, 4), 0xDD: (7, 8), 0xDE: (2, 8)}  # the black half's centre
 
 
-def logo_ramp(cells, body):
-    """Every cell wholly inside a letter takes its row's step of the ramp;
-    the half blocks along the letters' edges take the row's solid colour."""
+def logo_fill_holes(cells, body):
+    """A half block of the fill whose black half lies inside a letter would
+    show a hole in it: such a cell is filled whole."""
     for (column, row), (ch, attr) in list(cells.items()):
-        if row not in LOGO_RAMP:
-            continue
-        x0, y0 = (column - 1) * C, (row - 1) * R
-        points = [(x0 + dx, y0 + dy) for dx in (1, 4.5, 8) for dy in (1, 8, 15)]
-        if sum(body(x, y) < 0 for x, y in points) >= 8:  # a rounded corner barely cuts it
-            touch(cells, row, column, *LOGO_RAMP[row])
-        elif attr in (0x05, 0x0D) and ch in (0xDF, 0xDC, 0xDD, 0xDE):
-            cells[(column, row)] = (ch, 0x0D if row <= 6 else 0x05)
+        if attr in (0x05, 0x0D) and ch in HALVES:
+            dx, dy = HALVES[ch]
+            if body((column - 1) * C + dx, (row - 1) * R + dy) < 0:
+                cells[(column, row)] = (0xDB, attr)
+
+
+def logo_shadow_behind(cells, column, width, top):
+    """The shadow falls only on the black behind a letter: not into its
+    counters or between its strokes, where some of the letter lies further
+    right on the same row."""
+    for row in range(top, top + LOGO_ROWS + 1):
+        last = max((c for c in range(column - 1, column + width + 1)
+                    if cells.get((c, row), (0, 0x08))[1] not in (0x08, 0x58)), default=0)
+        for c in range(column - 1, last):
+            if cells.get((c, row), (0, 0))[1] in (0x08, 0x58):
+                del cells[(c, row)]
+
+
+# The letters' fill, row by row from a letter's top: light magenta at the
+# top, through light magenta on magenta to magenta, then through red on
+# magenta at the foot.
+LOGO_RAMP = [("█", 0x0D), ("▓", 0x5D), ("▒", 0x5D), ("░", 0x5D), ("█", 0x05), ("█", 0x05),
+             ("█", 0x05), ("█", 0x05), ("░", 0x54), ("░", 0x54), ("▒", 0x54)]
+
+
+def logo_ramp(cells, shape, column, width, top):
+    """Every cell wholly inside the letter takes its row's step of the ramp;
+    the half blocks along the letter's edges take the row's solid colour."""
+    for row in range(top, top + LOGO_ROWS):
+        step = LOGO_RAMP[row - top]
+        for c in range(column, column + width):
+            if (c, row) not in cells:
+                continue
+            ch, attr = cells[(c, row)]
+            x0, y0 = (c - 1) * C, (row - 1) * R
+            points = [(x0 + dx, y0 + dy) for dx in (1, 4.5, 8) for dy in (1, 8, 15)]
+            if sum(shape(x, y) < 0 for x, y in points) >= 8:  # a rounded corner barely cuts it
+                touch(cells, row, c, *step)
+            elif attr in (0x05, 0x0D) and ch in (0xDF, 0xDC, 0xDD, 0xDE):
+                cells[(c, row)] = (ch, 0x0D if row - top <= 1 else 0x05)
 
 
 def logo_glints(cells):
-    """Yellow where the light from the upper left catches a curve or a
-    corner: not the same place on every letter."""
-    for column, row, ch, attr in ((7, 6, "▀", 0x5E), (14, 6, "▀", 0x5E), (25, 6, "▀", 0x5E),
-                                  (47, 6, "▀", 0x5E), (66, 6, "▀", 0x5E)):
-        if (column, row) in cells:
-            touch(cells, row, column, ch, attr)
+    """Yellow where the light from the upper left catches the shoulder of
+    the O and of the A: a short ramp from yellow into the light magenta."""
+    for column, row in ((14, LOGO_TOPS["O"]), (48, LOGO_TOPS["A"])):
+        touch(cells, row, column, "█▓▒", [0x0E, 0x5E, 0x5D])
+        touch(cells, row + 1, column, "▒", 0x5E)
 
 
 def logo_k_arm(cells):
-    """The K's arm leaves the stem in one smooth step: the half cell
-    that rounds its upper edge where it meets the stem, and the ramp's
-    shade run unbroken along it (its glint sits at the edge, above)."""
-    touch(cells, 6, 6, "▄", 0x0D)
-    touch(cells, 6, 8, "▓▓", 0x5D)
+    """The K's arm leaves the stem in one smooth step: the half cell that
+    rounds its upper edge where it meets the stem, and the ramp's shade run
+    unbroken along it."""
+    top = LOGO_TOPS["K"]
+    touch(cells, top + 1, 6, "▄", 0x0D)
+    touch(cells, top + 1, 8, "▓▓", 0x5D)
 
 
 def logo_tag(cells):
-    """The group's tag under the E, in small half-block letters: "kv"."""
-    touch(cells, 18, 71, "█", 0x05)
-    touch(cells, 19, 71, "█▄▀ █ █", 0x05)
-    touch(cells, 20, 71, "█ █ ▀▄▀", 0x05)
+    """The group's tag under the E, in small half-block letters: "kv", lit
+    from the top like the letters above it."""
+    touch(cells, 18, 71, "█", 0x0D)
+    touch(cells, 19, 71, "█▄▀ █ █", 0x0D)
+    touch(cells, 20, 71, "█ █ ▀▄▀", [0x05, 0x05, 0x05, 0x05, 0x05, 0x05, 0x05])
+    touch(cells, 20, 72, " ", 0x05)
 
 
 # The form: one bevelled frame around the questions, lit from the top left.
@@ -321,7 +371,7 @@ def form_foot(cells):
 
 def title_left(row):
     """The first column of the picture on a row (its slanted left edge)."""
-    return 31 if row == 2 else 33 + (row - 3) // 2
+    return 33 + (row - 3) // 2 if row > 2 else 33
 
 
 FACE_X, FACE_Y = 60 * C, 12.5 * R  # the face's centre, between the eyes
@@ -390,15 +440,10 @@ def hair_shape(x, y):
     return (math.hypot((x - cx) / rx, v) - 1) * 80
 
 
-def strand_lane(x, y):
-    """Which strand a point lies on, and how far (pixels) across from the
-    strand's dark line, and how far from the parting: the strands leave the
-    parting sideways and bend to fall straight down the sides."""
-    dx, dy = x - PARTING[0], max(0.0, y - PARTING[1])
-    spread = (dy + 40) ** 0.6
-    u = dx / spread / 1.5
-    lane = math.floor(u + 0.5)
-    return lane, (u - lane) * 1.5 * spread, math.hypot(dx, dy)
+def in_crown_light(x, y):
+    """The crown round the parting, where the light from the upper left
+    falls on the hair."""
+    return math.hypot(x - PARTING[0], y - PARTING[1]) < 118 and y < FACE_Y - 40
 
 
 def hair(x, y):
@@ -406,8 +451,8 @@ def hair(x, y):
     catches it, in a band of sheen round the crown and all along the outer
     rim (so the silhouette is a clean edge against the black), going down
     through the shades of black on blue into its depths and the shadow
-    side. The strands are drawn over it as lines (CROWN_STRANDS)."""
-    _, _, reach = strand_lane(x, y)
+    side. The bands of shade and the sheen are laid over it
+    (hair_bands)."""
     edge = -hair_shape(x, y)
     light = 0.8 - 0.4 * (x - FACE_X) / 170 - 0.1 * (y - FACE_Y) / 220
     if in_crown_light(x, y):
@@ -422,9 +467,10 @@ def dyed_lock(x, y):
     """The light red lock: a strand of the hair, curving out from the right
     temple and down to the bottom of the picture."""
     t = max(0.0, min(1.0, (y - 9 * R) / (15.5 * R)))
-    centre = (70.5 + 6.5 * math.sin(t * 1.4) + 1.5 * t) * C
+    centre = (70.5 + 4.5 * math.sin(t * 1.4)) * C
     width = 4 + 5 * math.sin(t * math.pi)
-    return max(abs(x - centre) - width, 9 * R - y, y - 24.5 * R)
+    # It stays inside the hair, clear of its outer rim.
+    return max(abs(x - centre) - width, 9 * R - y, y - 24.5 * R, hair_shape(x, y) + 14)
 
 
 def neck_tone(x, y):
@@ -443,7 +489,7 @@ def draw_title(rules, fitter):
     neck = box(FACE_X - 40, FACE_Y + 110, FACE_X + 38, 24 * R + 20, 10)
     canvas.paint(neck, neck_tone)
     canvas.paint(lambda x, y: max(face_shape(x, y), hairline(x) - y), skin)
-    canvas.paint(dyed_lock, lambda x, y: LIGHT_RED if dyed_lock(x - 5, y) < 0 else RED)
+    canvas.paint(dyed_lock, lambda x, y: LIGHT_RED if dyed_lock(x + 5, y) < 0 else RED)
     def plain_skin(column, row, candidates):
         # Grey or white dots on black read as holes in the skin, and blue
         # never touches it: the face's shades are dark grey on light grey.
@@ -459,12 +505,94 @@ def draw_title(rules, fitter):
     cells = fitted(canvas, rules, fitter, plain_skin)
     title_frame(cells)
     title_band(cells)
-    for strand in CROWN_STRANDS:
-        draw_strand(cells, strand)
-    draw_strand(cells, PARTING_LINE, lit_too=True)
+    hair_bands(cells)
     cheek_ramp(cells)
     title_features(cells)
+    title_hairline(cells)
+    title_lock(cells)
     return cells
+
+
+# The hair's volume: long bands of shade that follow the hair round the
+# crown and down the sides, each tapering to nothing at both ends, and one
+# unbroken arc of sheen where the light from the upper left falls on the
+# crown. Depth is the share of the hair's outline (1 its edge), angle the
+# direction from the top of the head (radians, positive to the right).
+HAIR_BANDS = [(0.80, -2.0, 0.55, 0.060), (0.60, -1.2, 0.95, 0.055), (0.90, -0.2, 2.1, 0.050),
+              (0.70, 0.2, 1.9, 0.060)]
+SHEEN = (0.84, -1.25, 0.15, 0.045)
+
+
+# The fringe over the forehead: for each column, the half row (counted from
+# the top of row 1) of the hair's last half cell, in black where the hair
+# turns under; it sweeps from the parting down to the right temple, its
+# strands ending at different lengths.
+FRINGE = {50: 17, 51: 16, 52: 15, 53: 15, 54: 14, 55: 14, 56: 13, 57: 13, 58: 14, 59: 15,
+          60: 15, 61: 16, 62: 17, 63: 16, 64: 17, 65: 18, 66: 19}
+
+
+def title_hairline(cells):
+    """The hairline: the fringe's black underside, curved, and its shadow
+    on the forehead in dark grey on light grey."""
+    for column, half in FRINGE.items():
+        row = (half + 1) // 2
+        for r in range(6, row):
+            if cells.get((column, r), (0, 0x10))[1] != 0x10:
+                touch(cells, r, column, " ", 0x10)
+        if half % 2:  # the hair ends with the upper half of the row
+            touch(cells, row, column, "▄", 0x07)
+            touch(cells, row + 1, column, "▀", 0x78)
+        else:  # it ends with the lower half
+            touch(cells, row, column, "▄", 0x10)
+            touch(cells, row + 1, column, "▀", 0x78)
+        if cells.get((column, row + 2)) not in (None,) and cells[(column, row + 2)][1] == 0x78 \
+                and cells[(column, row + 2)][0] == 0xDF:
+            touch(cells, row + 2, column, " ", 0x78)
+
+
+def title_lock(cells):
+    """The lock lies in the hair: nothing of it on the black outside."""
+    for (column, row), (ch, attr) in list(cells.items()):
+        if attr in (0x04, 0x0C) and row > 21 and column > 75:
+            touch(cells, row, column, "▓", 0x10)
+
+
+def hair_polar(x, y):
+    cx, cy = FACE_X + 8, FACE_Y - 14
+    v = (y - cy) / 218
+    rx = 172 * (1.0 if v < 0.1 else 1.0 + 0.22 * (v - 0.1))
+    u = (x - cx) / rx
+    return math.hypot(u, v), math.atan2(u, -v)
+
+
+def band_reach(band, depth, angle):
+    """How deep into the band a point lies: 1 on its centre line, 0 at or
+    beyond its tapering edge."""
+    centre, start, end, width = band
+    if not start < angle < end:
+        return 0.0
+    w = width * math.sin(math.pi * (angle - start) / (end - start)) ** 0.7
+    return max(0.0, 1 - abs(depth - centre) / w) if w > 0 else 0.0
+
+
+def hair_bands(cells):
+    for (column, row), (ch, attr) in list(cells.items()):
+        if attr != 0x10 or row > 16:
+            continue
+        x, y = (column - 0.5) * C, (row - 0.5) * R
+        if face_shape(x, y) < 8 and y > hairline(x) - 4:
+            continue
+        depth, angle = hair_polar(x, y)
+        if band_reach(SHEEN, depth, angle) > 0.15:
+            touch(cells, row, column, " ", 0x10)
+            continue
+        reach = max(band_reach(band, depth, angle) for band in HAIR_BANDS)
+        if reach > 0.66:
+            touch(cells, row, column, "▓", 0x10)
+        elif reach > 0.25:
+            touch(cells, row, column, "▒", 0x10)
+        elif reach > 0.0 and ch == 0x20:
+            touch(cells, row, column, "░", 0x10)
 
 
 def cheek_ramp(cells):
@@ -509,65 +637,6 @@ def title_band(cells):
             touch(cells, row, left + k, ch, attr)
 
 
-# The strands, drawn as lines of half cells over the fit: arcs that follow
-# the hair's outline, leaving the parting to sweep out over the crown and
-# fall down each side, each at its own depth in the hair and of its own
-# length, so they neither meet in one point nor end in one row.
-
-def strand_arc(depth, start, end):
-    """Points (column, row) along an arc at depth (a share of the hair's
-    outline: 1 is its edge) from angle start to end (radians from straight
-    up, positive to the right)."""
-    cx, cy = FACE_X + 8, FACE_Y - 14
-    points = []
-    for k in range(49):
-        angle = start + (end - start) * k / 48
-        v = -math.cos(angle) * depth
-        rx = 172 * (1.0 if v < 0.1 else 1.0 + 0.22 * (v - 0.1))
-        x, y = cx + math.sin(angle) * depth * rx, cy + v * 218
-        points.append((x / C + 1, y / R + 1))
-    return points
-
-
-CROWN_STRANDS = [
-    strand_arc(0.88, -0.30, -2.05),
-    strand_arc(0.78, -0.26, -1.80),
-    strand_arc(0.68, -0.34, -1.15),
-    strand_arc(0.86, -0.20, 2.00),
-    strand_arc(0.76, -0.14, 1.75),
-]
-PARTING_LINE = [(57.6, 2.0), (57.9, 3.2), (58.4, 4.4)]
-
-
-def in_crown_light(x, y):
-    """The crown round the parting and the band of sheen round it, where
-    the light from the upper left falls on the hair."""
-    _, _, reach = strand_lane(x, y)
-    return reach < 118 and y < FACE_Y - 40
-
-
-def draw_strand(cells, points, lit_too=False):
-    """A dark line through the blue of the hair, at half a cell's
-    resolution each way: each cell it crosses shows, black on blue, the half
-    of it the line covers most."""
-    marks = {}
-    for (c0, r0), (c1, r1) in zip(points, points[1:]):
-        steps = int(max(abs(c1 - c0), abs(r1 - r0)) * 4) + 1
-        for k in range(steps + 1):
-            c, r = c0 + (c1 - c0) * k / steps, r0 + (r1 - r0) * k / steps
-            column, row = int(c), int(r)
-            marks.setdefault((column, row), set()).add((int((c - column) * 2), int((r - row) * 2)))
-    for (column, row), halves in marks.items():
-        if cells.get((column, row), (0, 0))[1] != 0x10:
-            continue  # only through the hair
-        marks_in = {ch: sum(1 for w, h in halves if test(w, h)) for ch, test in (
-            ("▀", lambda w, h: h == 0), ("▄", lambda w, h: h == 1),
-            ("▌", lambda w, h: w == 0), ("▐", lambda w, h: w == 1))}
-        if not lit_too and in_crown_light((column - 0.5) * C, (row - 0.5) * R):
-            continue  # where the light falls on the crown, the strand is lost in it
-        touch(cells, row, column, max(marks_in, key=marks_in.get), 0x10)
-
-
 def title_features(cells):
     """The eyes, the brows, the nose and the lips, cell by cell. Left and
     right are the viewer's; the face's middle is between columns 60 and 61,
@@ -603,14 +672,19 @@ def title_features(cells):
     touch(cells, 17, 59, "▄", shade)
     touch(cells, 17, 61, "░", shade)
     touch(cells, 17, 62, "▄", shade)
-    # The lips, closed: the upper lip in red, its bow marked by the groove
-    # of the philtrum dipping into its middle; the line between them; the
-    # fuller lower lip with its light red highlight on the lit side, and
-    # the shadow under it; the corners of the mouth in soft shade.
+    # The eye sockets: a soft shade in the inner upper corner of each eye,
+    # either side of the bridge of the nose, deeper on the shadow side.
+    touch(cells, 11, 58, "░", shade)
+    touch(cells, 11, 63, "▒", shade)
+    touch(cells, 13, 62, "░", shade)
+    # The lips, closed: the upper lip in full red from corner to corner, the
+    # fuller lower lip under it with its light red highlight on the lit
+    # side, the corners of the mouth in soft shade and the shade under the
+    # lower lip.
     touch(cells, 18, 60, "▄▄", shade)
-    touch(cells, 19, 57, "▄▄████▄▄", [shade, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04, shade])
-    touch(cells, 20, 57, "▀▄▄▄▄▄▄▀", [shade, 0x04, 0x0C, 0x0C, 0x04, 0x04, 0x04, shade])
-    touch(cells, 21, 58, "▀▀▀▀▀▀", [shade, shade, 0x04, 0x04, shade, shade])
+    touch(cells, 19, 57, "▄██████▄", [shade, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04, shade])
+    touch(cells, 20, 58, "██████", [0x04, 0x0C, 0x0C, 0x04, 0x04, 0x04])
+    touch(cells, 21, 58, "░▀▀▀▀░", [shade] * 6)
 
 
 # The drop-off figure: line art in light grey, someone standing with the
