@@ -144,6 +144,13 @@ def draw_intro(rules, fitter):
                                             for dx in (2, 7) for dy in (3, 12)):
             del cells[(column, row)]
     logo_fill_holes(cells, body)
+    for (column, row), (ch, attr) in list(cells.items()):
+        # A shadow cell alone, where the outline of the next letter took the
+        # rest, is a speck.
+        if attr in (0x08, 0x58) and not any(
+                cells.get((column + dc, row + dr), (0, 0))[1] in (0x08, 0x58)
+                for dc, dr in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+            del cells[(column, row)]
     for name, shape, column, width, top in letters:
         logo_shadow_behind(cells, column, width, top)
         logo_ramp(cells, shape, column, width, top)
@@ -168,13 +175,19 @@ def logo_fill_holes(cells, body):
 
 def logo_shadow_behind(cells, column, width, top):
     """The shadow falls only on the black behind a letter: not into its
-    counters or between its strokes, where some of the letter lies further
-    right on the same row."""
-    for row in range(top, top + LOGO_ROWS + 1):
-        last = max((c for c in range(column - 1, column + width + 1)
-                    if cells.get((c, row), (0, 0x08))[1] not in (0x08, 0x58)), default=0)
-        for c in range(column - 1, last):
-            if cells.get((c, row), (0, 0))[1] in (0x08, 0x58):
+    counters, between its strokes or between its arms, where some of the
+    letter lies further right on the same row, or both above and below."""
+    def letter(c, r):
+        return (column - 1 <= c <= column + width and top - 1 <= r <= top + LOGO_ROWS and
+                cells.get((c, r), (0, 0x08))[1] not in (0x08, 0x58))
+    for row in range(top - 1, top + LOGO_ROWS + 1):
+        for c in range(column, column + width + 1):
+            if cells.get((c, row), (0, 0))[1] not in (0x08, 0x58):
+                continue
+            right = any(letter(k, row) for k in range(c + 1, column + width + 1))
+            above = any(letter(c, k) for k in range(top - 1, row))
+            below = any(letter(c, k) for k in range(row + 1, top + LOGO_ROWS + 1))
+            if right or (above and below):
                 del cells[(c, row)]
 
 
@@ -198,7 +211,7 @@ def logo_ramp(cells, shape, column, width, top):
             points = [(x0 + dx, y0 + dy) for dx in (1, 4.5, 8) for dy in (1, 8, 15)]
             if sum(shape(x, y) < 0 for x, y in points) >= 8:  # a rounded corner barely cuts it
                 touch(cells, row, c, *step)
-            elif attr in (0x05, 0x0D) and ch in (0xDF, 0xDC, 0xDD, 0xDE):
+            elif attr in (0x05, 0x0D) and ch in (0xDB, 0xDF, 0xDC, 0xDD, 0xDE):
                 cells[(c, row)] = (ch, 0x0D if row - top <= 1 else 0x05)
 
 
@@ -207,7 +220,7 @@ def logo_glints(cells):
     the O and of the A: a short ramp from yellow into the light magenta."""
     for column, row in ((14, LOGO_TOPS["O"]), (48, LOGO_TOPS["A"])):
         touch(cells, row, column, "█▓▒", [0x0E, 0x5E, 0x5D])
-        touch(cells, row + 1, column, "▒", 0x5E)
+        touch(cells, row + 1, column, "▓", 0x5D)
 
 
 def logo_k_arm(cells):
@@ -509,26 +522,75 @@ def draw_title(rules, fitter):
     cheek_ramp(cells)
     title_features(cells)
     title_hairline(cells)
+    title_jaw(cells)
     title_lock(cells)
     return cells
 
 
-# The hair's volume: long bands of shade that follow the hair round the
-# crown and down the sides, each tapering to nothing at both ends, and one
-# unbroken arc of sheen where the light from the upper left falls on the
-# crown. Depth is the share of the hair's outline (1 its edge), angle the
-# direction from the top of the head (radians, positive to the right).
-HAIR_BANDS = [(0.80, -2.0, 0.55, 0.060), (0.60, -1.2, 0.95, 0.055), (0.90, -0.2, 2.1, 0.050),
-              (0.70, 0.2, 1.9, 0.060)]
-SHEEN = (0.84, -1.25, 0.15, 0.045)
+# The hair's volume: long bands of shade that leave the parting and follow
+# the hair round the crown and down the sides, each tapering to nothing at
+# both ends, and one unbroken arc of sheen round the crown where the light
+# from the upper left falls on it. Each is a line through cells (column,
+# row) with its greatest half width in cells.
+HAIR_BANDS = [
+    ([(59, 2.4), (64, 2.6), (69, 3.8), (72.5, 6.5), (75, 10.5), (76, 14)], 1.6),
+    ([(60, 4.6), (65, 5.0), (68, 6.6), (69.5, 9.0)], 1.1),
+    ([(56, 4.2), (51.5, 4.8), (48.5, 6.5), (46.5, 9.5), (46, 13)], 1.4),
+]
+SHEEN = ([(47.5, 9.5), (48.5, 6.5), (51, 4.4), (55, 3.3), (59, 3.2), (63, 3.8)], 1.3)
+ASPECT = R / C  # a row is this many columns tall
+
+
+def line_reach(line, column, row):
+    """How deep into a tapering band a cell lies: 1 on its line, 0 at or
+    beyond its edge."""
+    points, half_width = line
+    lengths = [0.0]
+    for (c0, r0), (c1, r1) in zip(points, points[1:]):
+        lengths.append(lengths[-1] + math.hypot(c1 - c0, (r1 - r0) * ASPECT))
+    best, along = None, 0.0
+    for k, ((c0, r0), (c1, r1)) in enumerate(zip(points, points[1:])):
+        vx, vy = c1 - c0, (r1 - r0) * ASPECT
+        px, py = column - c0, (row - r0) * ASPECT
+        t = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy)))
+        d = math.hypot(px - t * vx, py - t * vy)
+        if best is None or d < best:
+            best, along = d, (lengths[k] + t * (lengths[k + 1] - lengths[k])) / lengths[-1]
+    width = half_width * math.sin(math.pi * along) ** 0.6
+    return max(0.0, 1 - best / width) if width > 0.05 else 0.0
+
+
+def hair_bands(cells):
+    """The crown in the shade of black on blue, its bands of deeper shade
+    and its arc of sheen in plain blue; the rim stays plain blue, a clean
+    edge against the black."""
+    for (column, row), (ch, attr) in list(cells.items()):
+        if attr != 0x10 or row > 15:
+            continue
+        x, y = (column - 0.5) * C, (row - 0.5) * R
+        if face_shape(x, y) < 8 and y > hairline(x) - 4:
+            continue
+        if hair_shape(x, y) > -4:
+            continue  # the rim
+        centre = (column + 0.5, row + 0.5)
+        if line_reach(SHEEN, *centre) > 0.2:
+            touch(cells, row, column, " ", 0x10)
+            continue
+        reach = max(line_reach(band, *centre) for band in HAIR_BANDS)
+        if reach > 0.55:
+            touch(cells, row, column, "▓", 0x10)
+        elif reach > 0.15:
+            touch(cells, row, column, "▒", 0x10)
+        elif row <= 12:
+            touch(cells, row, column, "░", 0x10)
 
 
 # The fringe over the forehead: for each column, the half row (counted from
 # the top of row 1) of the hair's last half cell, in black where the hair
 # turns under; it sweeps from the parting down to the right temple, its
 # strands ending at different lengths.
-FRINGE = {50: 17, 51: 16, 52: 15, 53: 15, 54: 14, 55: 14, 56: 13, 57: 13, 58: 14, 59: 15,
-          60: 15, 61: 16, 62: 17, 63: 16, 64: 17, 65: 18, 66: 19}
+FRINGE = {49: 17, 50: 16, 51: 16, 52: 15, 53: 15, 54: 16, 55: 14, 56: 14, 57: 14, 58: 14,
+          59: 15, 60: 15, 61: 16, 62: 15, 63: 16, 64: 16, 65: 17, 66: 17}
 
 
 def title_hairline(cells):
@@ -550,49 +612,18 @@ def title_hairline(cells):
             touch(cells, row + 2, column, " ", 0x78)
 
 
+def title_jaw(cells):
+    """The lit jaw meets the hair in a clean dark line: the skin's half
+    cells there are light grey on black, not dark grey specks."""
+    for column, row, ch in ((48, 14, "▐"), (48, 15, "▐"), (49, 16, "▀"), (50, 17, "▀")):
+        touch(cells, row, column, ch, 0x07)
+
+
 def title_lock(cells):
     """The lock lies in the hair: nothing of it on the black outside."""
     for (column, row), (ch, attr) in list(cells.items()):
         if attr in (0x04, 0x0C) and row > 21 and column > 75:
             touch(cells, row, column, "▓", 0x10)
-
-
-def hair_polar(x, y):
-    cx, cy = FACE_X + 8, FACE_Y - 14
-    v = (y - cy) / 218
-    rx = 172 * (1.0 if v < 0.1 else 1.0 + 0.22 * (v - 0.1))
-    u = (x - cx) / rx
-    return math.hypot(u, v), math.atan2(u, -v)
-
-
-def band_reach(band, depth, angle):
-    """How deep into the band a point lies: 1 on its centre line, 0 at or
-    beyond its tapering edge."""
-    centre, start, end, width = band
-    if not start < angle < end:
-        return 0.0
-    w = width * math.sin(math.pi * (angle - start) / (end - start)) ** 0.7
-    return max(0.0, 1 - abs(depth - centre) / w) if w > 0 else 0.0
-
-
-def hair_bands(cells):
-    for (column, row), (ch, attr) in list(cells.items()):
-        if attr != 0x10 or row > 16:
-            continue
-        x, y = (column - 0.5) * C, (row - 0.5) * R
-        if face_shape(x, y) < 8 and y > hairline(x) - 4:
-            continue
-        depth, angle = hair_polar(x, y)
-        if band_reach(SHEEN, depth, angle) > 0.15:
-            touch(cells, row, column, " ", 0x10)
-            continue
-        reach = max(band_reach(band, depth, angle) for band in HAIR_BANDS)
-        if reach > 0.66:
-            touch(cells, row, column, "▓", 0x10)
-        elif reach > 0.25:
-            touch(cells, row, column, "▒", 0x10)
-        elif reach > 0.0 and ch == 0x20:
-            touch(cells, row, column, "░", 0x10)
 
 
 def cheek_ramp(cells):
@@ -664,14 +695,17 @@ def title_features(cells):
         # The iris's lower rim and the soft lower lid.
         for k in (1, 2, 3):
             touch(cells, 13, at(k), "▀", shade)
-    # The nose: its shadow side on the right, darkening down to the tip,
-    # the nostrils either side of the lit tip, the shade under it.
-    for row, ch in ((14, "░"), (15, "▒"), (16, "▓")):
-        touch(cells, row, 62, ch, shade)
-    touch(cells, 16, 61, "░", shade)
-    touch(cells, 17, 59, "▄", shade)
-    touch(cells, 17, 61, "░", shade)
-    touch(cells, 17, 62, "▄", shade)
+    # The nose: the bridge's shadow side on the right, from between the
+    # eyes down to the tip, widening into the shadow the tip casts down
+    # and to the right; the wing of the nostril either side of the lit
+    # tip, and the shade under it.
+    touch(cells, 13, 62, "░", shade)
+    touch(cells, 14, 62, "░", shade)
+    touch(cells, 15, 62, "▒░", shade)
+    touch(cells, 16, 59, "▄", shade)
+    touch(cells, 16, 62, "▓░", shade)
+    touch(cells, 17, 60, "▀▀▀", shade)
+    touch(cells, 17, 59, " ", shade)
     # The eye sockets: a soft shade in the inner upper corner of each eye,
     # either side of the bridge of the nose, deeper on the shadow side.
     touch(cells, 11, 58, "░", shade)
@@ -683,7 +717,7 @@ def title_features(cells):
     # lower lip.
     touch(cells, 18, 60, "▄▄", shade)
     touch(cells, 19, 57, "▄██████▄", [shade, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04, shade])
-    touch(cells, 20, 58, "██████", [0x04, 0x0C, 0x0C, 0x04, 0x04, 0x04])
+    touch(cells, 20, 58, "██████", [0x04, 0x0C, 0x04, 0x04, 0x04, 0x04])
     touch(cells, 21, 58, "░▀▀▀▀░", [shade] * 6)
 
 
