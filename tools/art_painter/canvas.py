@@ -6,8 +6,9 @@ negative inside, in pixels, so an outline or a rim is a band of distances."""
 import math
 
 from fit import SAMPLES_ACROSS, SAMPLES_DOWN
+from vga import CELL_HEIGHT, CELL_WIDTH
 
-WIDTH, HEIGHT = 720, 400
+WIDTH, HEIGHT = 80 * CELL_WIDTH, 25 * CELL_HEIGHT
 COLUMNS = 80 * SAMPLES_ACROSS
 ROWS = 25 * SAMPLES_DOWN
 SAMPLE_W = WIDTH / COLUMNS
@@ -45,18 +46,6 @@ class Canvas:
 
 # Shapes, all in pixels.
 
-def circle(cx, cy, r):
-    return lambda x, y: math.hypot(x - cx, y - cy) - r
-
-
-def ellipse(cx, cy, rx, ry):
-    # Not an exact distance, but close near the edge, which is all a fill needs.
-    def d(x, y):
-        k = math.hypot((x - cx) / rx, (y - cy) / ry)
-        return (k - 1) * min(rx, ry)
-    return d
-
-
 def box(x0, y0, x1, y1, r=0):
     cx, cy, hx, hy = (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
 
@@ -72,22 +61,6 @@ def segment(ax, ay, bx, by, r):
         px, py, vx, vy = x - ax, y - ay, bx - ax, by - ay
         t = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy)))
         return math.hypot(px - t * vx, py - t * vy) - r
-    return d
-
-
-def polygon(points):
-    def d(x, y):
-        best, inside = float("inf"), False
-        n = len(points)
-        for k in range(n):
-            ax, ay = points[k]
-            bx, by = points[(k + 1) % n]
-            vx, vy, px, py = bx - ax, by - ay, x - ax, y - ay
-            t = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy or 1)))
-            best = min(best, math.hypot(px - t * vx, py - t * vy))
-            if (ay > y) != (by > y) and x < ax + (y - ay) * vx / vy:
-                inside = not inside
-        return -best if inside else best
     return d
 
 
@@ -120,24 +93,3 @@ def band(shape, inner, outer):
 def mix(a, b, t):
     t = max(0.0, min(1.0, t))
     return tuple(p + (q - p) * t for p, q in zip(a, b))
-
-
-def ramp(stops):
-    """A colour along stops [(t, colour), ...] with t rising."""
-    def at(t):
-        if t <= stops[0][0]:
-            return stops[0][1]
-        for (t0, c0), (t1, c1) in zip(stops, stops[1:]):
-            if t <= t1:
-                return mix(c0, c1, (t - t0) / (t1 - t0))
-        return stops[-1][1]
-    return at
-
-
-def cell_x(column):
-    """The left pixel of a 1-based column."""
-    return (column - 1) * 9
-
-
-def cell_y(row):
-    return (row - 1) * 16

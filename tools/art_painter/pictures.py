@@ -3,9 +3,9 @@ then the touches by hand."""
 
 import math
 
-from canvas import (Canvas, band, box, cut, ellipse, grown, meet, mix, moved, ramp, segment,
-                    union)
-from paint import fitted, touch
+from canvas import Canvas, band, box, cut, grown, meet, mix, moved, segment, union
+from fit import fitted
+from vga import CELL_HEIGHT, CELL_WIDTH, SHADES
 
 WHITE = (255, 255, 255)
 LIGHT_GREY = (170, 170, 170)
@@ -19,18 +19,21 @@ RED = (170, 0, 0)
 LIGHT_RED = (255, 85, 85)
 
 
+def touch(cells, row, column, text, attrs):
+    """Finishing touches by hand: text is CP437 characters (a blank on black
+    leaves no art), attrs one attribute for all or one per character."""
+    for k, ch in enumerate(text.encode("cp437")):
+        attr = attrs if isinstance(attrs, int) else attrs[k]
+        if ch == 0x20 and not attr & 0x70:
+            cells.pop((column + k, row), None)
+        else:
+            cells[(column + k, row)] = (ch, attr)
+
+
 def facing_light(shape, x, y):
     """Whether the edge near (x, y) faces the light, which comes from the
     top left."""
     return shape(x + 3, y + 5) < shape(x - 3, y - 5)
-
-
-def faces_up(shape, x, y):
-    """Whether the nearest edge of the shape, seen from (x, y) outside it,
-    faces (nearly) straight up."""
-    gx = shape(x + 1, y) - shape(x - 1, y)
-    gy = shape(x, y + 1) - shape(x, y - 1)
-    return gy < -0.8 * math.hypot(gx, gy)
 
 
 # The intro logo: seven bubble letters on the cell grid (stems start on a
@@ -39,7 +42,7 @@ def faces_up(shape, x, y):
 # a dark grey shadow down and to the right onto the black behind them;
 # curves and diagonals between them are left to the half blocks.
 
-C, R = 9, 16  # a cell in pixels
+C, R = CELL_WIDTH, CELL_HEIGHT  # a cell in pixels
 LOGO_ROWS = 11  # a letter's height in rows
 # Each letter's top row; the letters under the gap for the name and version
 # (O and R) end above it.
@@ -132,9 +135,9 @@ def draw_intro(rules, fitter):
         x0, y0 = (column - 1) * C, (row - 1) * R
         inside = all(body(x0 + dx, y0 + dy) < 0 for dx in (1, 8) for dy in (1, 15))
         return [(ch, attr) for ch, attr in candidates if attr not in (0x0E, 0x5E, 0x6E)
-                and not (not attr & 0x70 and ch in (0xB0, 0xB1, 0xB2))
+                and not (not attr & 0x70 and ch in SHADES)
                 and (inside or not attr & 0x70) and (inside or (ch, attr) != (0xDB, 0x0D))]
-    cells = fitted(canvas, rules, fitter, body_only)
+    cells = fitted(canvas.samples, rules, fitter, body_only)
     shadow = moved(union(*(outlined(shape) for _, shape, _, _, _ in letters)), *SHADOW)
     for (column, row), (ch, attr) in list(cells.items()):
         # Dark grey only where the shadow falls, not as the fit's softening
@@ -316,8 +319,8 @@ def draw_form(rules, fitter):
         # The frame's shades lie on light grey; a shade on black would show
         # black dots in it.
         return [(ch, attr) for ch, attr in candidates if attr not in (0x05, 0x0D)
-                and not (attr in (0x07, 0x0F, 0x08) and ch in (0xB0, 0xB1, 0xB2))]
-    cells = fitted(canvas, rules, fitter, greys)
+                and not (attr in (0x07, 0x0F, 0x08) and ch in SHADES)]
+    cells = fitted(canvas.samples, rules, fitter, greys)
     form_rim(cells)
     form_slab_grain(cells, k)
     # The top right corner, rounded: row 1 ends at column 77.
@@ -509,13 +512,13 @@ def draw_title(rules, fitter):
         x, y = column * C - 4, row * R - 8
         if face_shape(x, y) < -2 and y > hairline(x) - 8:
             return [(ch, attr) for ch, attr in candidates
-                    if not (attr in (0x07, 0x0F, 0x08) and ch in (0xB0, 0xB1, 0xB2))
+                    if not (attr in (0x07, 0x0F, 0x08) and ch in SHADES)
                     and attr != 0x10]
         if hair_shape(x, y) < 0 and face_shape(x, y) > 6 and not neck(x, y) < 4:
             # The hair and the lock in it: blue, black, the reds.
             return [(ch, attr) for ch, attr in candidates if attr in (0x10, 0x04, 0x0C)]
         return None
-    cells = fitted(canvas, rules, fitter, plain_skin)
+    cells = fitted(canvas.samples, rules, fitter, plain_skin)
     title_frame(cells)
     title_band(cells)
     hair_bands(cells)
