@@ -147,6 +147,7 @@ def draw_intro(rules, fitter):
                                             for dx in (2, 7) for dy in (3, 12)):
             del cells[(column, row)]
     logo_fill_holes(cells, body)
+    logo_round_shoulders(cells)
     for (column, row), (ch, attr) in list(cells.items()):
         # A shadow cell alone, where the outline of the next letter took the
         # rest, is a speck.
@@ -174,6 +175,21 @@ def logo_fill_holes(cells, body):
             dx, dy = HALVES[ch]
             if body((column - 1) * C + dx, (row - 1) * R + dy) < 0:
                 cells[(column, row)] = (0xDB, attr)
+
+
+def logo_round_shoulders(cells):
+    """Where the fit leaves a shoulder's corner as outline over black, the
+    black notches the letter: the corner is filled and the outline laid
+    over it, so the shoulder rounds against the black."""
+    def fill(cell):
+        return cell is not None and cell[1] not in (0x0F, 0x08, 0x58)
+    for (column, row), cell in sorted(cells.items()):
+        if cell != (0xDF, 0x0F) or not fill(cells.get((column, row + 1))):
+            continue
+        if fill(cells.get((column - 1, row))) or fill(cells.get((column + 1, row))):
+            cells[(column, row)] = (0xDB, 0x05)
+            if (column, row - 1) not in cells:
+                cells[(column, row - 1)] = (0xDC, 0x0F)
 
 
 def logo_shadow_behind(cells, column, width, top):
@@ -227,12 +243,20 @@ def logo_glints(cells):
 
 
 def logo_k_arm(cells):
-    """The K's arm leaves the stem in one smooth step: the half cell that
-    rounds its upper edge where it meets the stem, and the ramp's shade run
-    unbroken along it."""
+    """The K's arm and leg leave the stem in one piece: the slits the
+    outline leaves where they meet it are filled with the ramp, the notch
+    above the arm is rounded by a half cell of outline, and the outline
+    either side of the notch under the leg hugs the stem and the leg."""
     top = LOGO_TOPS["K"]
-    touch(cells, top + 1, 6, "▄", 0x0D)
-    touch(cells, top + 1, 8, "▓▓", 0x5D)
+    touch(cells, top, 6, "▄", 0x0F)
+    touch(cells, top + 1, 5, "▓▓", 0x5D)
+    touch(cells, top + 2, 5, "▒", 0x5D)
+    touch(cells, top + 7, 5, "█", 0x05)
+    for row, leg in ((top + 8, 7), (top + 9, 7), (top + 10, 8)):
+        touch(cells, row, 5, "▌", 0x0F)
+        for column in range(6, leg - 1):
+            touch(cells, row, column, " ", 0x07)
+        touch(cells, row, leg - 1, "▐", 0x0F)
 
 
 def logo_tag(cells):
