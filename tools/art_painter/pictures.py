@@ -560,9 +560,9 @@ def draw_title(rules, fitter):
 # from the upper left falls on it. Each is a line through cells (column,
 # row) with its greatest half width in cells.
 HAIR_BANDS = [
-    ([(59, 2.4), (64, 2.6), (69, 3.8), (72.5, 6.5), (75, 10.5), (76, 14)], 1.6),
-    ([(60, 4.6), (65, 5.0), (68, 6.6), (69.5, 9.0)], 1.1),
-    ([(56, 4.2), (51.5, 4.8), (48.5, 6.5), (46.5, 9.5), (46, 13)], 1.4),
+    ([(59, 2.3), (64, 2.6), (69, 4.0), (72.5, 7.0), (74.5, 11), (75.5, 15)], 2.4),
+    ([(60, 5.0), (64.5, 5.6), (67.5, 7.2), (69, 9.5)], 1.5),
+    ([(56, 4.8), (51.5, 5.4), (48.5, 7.0), (46.5, 10), (46, 14)], 2.0),
 ]
 SHEEN = ([(47.5, 9.5), (48.5, 6.5), (51, 4.4), (55, 3.3), (59, 3.2), (63, 3.8)], 1.3)
 ASPECT = R / C  # a row is this many columns tall
@@ -616,8 +616,8 @@ def hair_bands(cells):
 # the top of row 1) of the hair's last half cell, in black where the hair
 # turns under; it sweeps from the parting down to the right temple, its
 # strands ending at different lengths.
-FRINGE = {49: 17, 50: 16, 51: 16, 52: 15, 53: 15, 54: 16, 55: 14, 56: 14, 57: 14, 58: 14,
-          59: 15, 60: 15, 61: 16, 62: 15, 63: 16, 64: 16, 65: 17, 66: 17}
+FRINGE = {49: 17, 50: 16, 51: 16, 52: 15, 53: 15, 54: 16, 55: 14, 56: 15, 57: 14, 58: 14,
+          59: 15, 60: 16, 61: 15, 62: 15, 63: 16, 64: 16, 65: 17, 66: 17}
 
 
 def title_hairline(cells):
@@ -738,10 +738,10 @@ def title_features(cells):
     touch(cells, 11, 58, "░", shade)
     touch(cells, 11, 63, "▒", shade)
     touch(cells, 13, 62, "░", shade)
-    # The lips, closed: the upper lip in full red from corner to corner, the
-    # fuller lower lip under it with its light red highlight on the lit
-    # side, the corners of the mouth in soft shade and the shade under the
-    # lower lip.
+    # The lips, closed: the upper and the lower lip in full red from corner
+    # to corner, the lower one with its light red highlight on the lit side;
+    # the corners of the mouth in soft shade and the shade under the lower
+    # lip.
     touch(cells, 18, 60, "▄▄", shade)
     touch(cells, 19, 57, "▄██████▄", [shade, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04, shade])
     touch(cells, 20, 58, "██████", [0x04, 0x0C, 0x04, 0x04, 0x04, 0x04])
