@@ -262,10 +262,8 @@ def logo_k_arm(cells):
 def logo_tag(cells):
     """The group's tag under the E, in small half-block letters: "kv", lit
     from the top like the letters above it."""
-    touch(cells, 18, 71, "█", 0x0D)
     touch(cells, 19, 71, "█▄▀ █ █", 0x0D)
-    touch(cells, 20, 71, "█ █ ▀▄▀", [0x05, 0x05, 0x05, 0x05, 0x05, 0x05, 0x05])
-    touch(cells, 20, 72, " ", 0x05)
+    touch(cells, 20, 71, "█▀▄ ▀▄▀", 0x05)
 
 
 # The form: one bevelled frame around the questions, lit from the top left.
@@ -389,7 +387,7 @@ def form_slab_grain(cells, k):
             x, y = (column - 0.5) * C, (row - 0.5) * R
             if cells.get((column, row)) != (0xDB, 0x07) or k(x, y) < 3:
                 continue
-            t = 0.6 * ((column - 62) / 16 + (row - 3) / 20) / 2
+            t = 0.75 * ((column - 62) / 16 + (row - 3) / 20) / 2 - 0.15
             ch, attr = GRAIN[dithered_level(max(0.0, t), column, row, len(GRAIN))]
             touch(cells, row, column, ch, attr)
 
