@@ -12,8 +12,6 @@ LIGHT_GREY = (170, 170, 170)
 DARK_GREY = (85, 85, 85)
 BLACK = (0, 0, 0)
 MAGENTA = (170, 0, 170)
-LIGHT_MAGENTA = (255, 85, 255)
-YELLOW = (255, 255, 85)
 BLUE = (0, 0, 170)
 RED = (170, 0, 0)
 LIGHT_RED = (255, 85, 85)
@@ -731,11 +729,10 @@ def title_features(cells):
     touch(cells, 16, 62, "▓░", shade)
     touch(cells, 17, 60, "▀▀▀", shade)
     touch(cells, 17, 59, " ", shade)
-    # The eye sockets: a soft shade in the inner upper corner of each eye,
-    # either side of the bridge of the nose, deeper on the shadow side.
-    touch(cells, 11, 58, "░", shade)
-    touch(cells, 11, 63, "▒", shade)
-    touch(cells, 13, 62, "░", shade)
+    # The eye sockets: a soft shade at the inner corner of each eye, either
+    # side of the bridge of the nose, deeper on the shadow side.
+    touch(cells, 12, 58, "░", shade)
+    touch(cells, 12, 63, "▒", shade)
     # The lips, closed: the upper and the lower lip in full red from corner
     # to corner, the lower one with its light red highlight on the lit side;
     # the corners of the mouth in soft shade and the shade under the lower
