@@ -14,6 +14,10 @@ ROWS = 25 * SAMPLES_DOWN
 SAMPLE_W = WIDTH / COLUMNS
 SAMPLE_H = HEIGHT / ROWS
 SUB = 3  # points per sample, each way
+# Pixels from a sample's centre beyond which all its points lie on the same
+# side of a shape's edge: well over the points' reach (2 pixels), as some
+# shapes (the form's curved edge) change faster than one pixel a pixel.
+CLEAR = 6.0
 
 
 class Canvas:
@@ -26,12 +30,17 @@ class Canvas:
         x0, y0, x1, y1 = box or (0, 0, WIDTH, HEIGHT)
         for j in range(max(0, int(y0 / SAMPLE_H)), min(ROWS, int(y1 / SAMPLE_H) + 1)):
             for i in range(max(0, int(x0 / SAMPLE_W)), min(COLUMNS, int(x1 / SAMPLE_W) + 1)):
+                # Far enough from the edge, the sample's points all lie on
+                # one side of it, and the shape need not be asked at each.
+                d = shape((i + 0.5) * SAMPLE_W, (j + 0.5) * SAMPLE_H)
+                if d > CLEAR:
+                    continue
                 inside, sx, sy = 0, 0.0, 0.0
                 for a in range(SUB):
                     for b in range(SUB):
                         x = (i + (b + 0.5) / SUB) * SAMPLE_W
                         y = (j + (a + 0.5) / SUB) * SAMPLE_H
-                        if shape(x, y) < 0:
+                        if d < -CLEAR or shape(x, y) < 0:
                             inside += 1
                             sx, sy = sx + x, sy + y
                 if not inside:
