@@ -388,6 +388,14 @@ def form_slab_grain(cells, k):
             t = 0.75 * ((column - 62) / 16 + (row - 3) / 20) / 2 - 0.15
             ch, attr = GRAIN[dithered_level(max(0.0, t), column, row, len(GRAIN))]
             touch(cells, row, column, ch, attr)
+    # Where the deeper shade begins, a dot of it alone in the light would
+    # stand out as a speck: it waits until it has company.
+    deep = (0xB1, 0x78)
+    for (column, row), cell in list(cells.items()):
+        if cell == deep and column < 78 and not any(
+                cells.get((column + dc, row + dr)) == deep
+                for dc, dr in ((1, 1), (1, -1), (-1, 1), (-1, -1), (2, 0), (0, 2), (-2, 0), (0, -2))):
+            cells[(column, row)] = (0xB0, 0x78)
 
 
 def form_foot(cells):
