@@ -173,14 +173,13 @@ int CostOfOrder(const DrawCosts& costs, const std::vector<int>& order) {
   return total;
 }
 
-std::vector<int> CheapestDrawOrder(const DrawCosts& costs) {
-  if (costs.count < 2) return NearestFirst(costs);
+std::vector<int> CheapestDrawOrder(const DrawCosts& costs, int rounds) {
+  if (costs.count < 2 || rounds == 0) return NearestFirst(costs);
   const Neighbours near = NearestNeighbours(costs);
   Improving order(costs, NearestFirst(costs));
   // Every move saves bytes, so this ends; the cap on rounds keeps a frame's
   // time bounded whatever the costs.
-  constexpr int kMostRounds = 8;
-  for (int round = 0; round < kMostRounds; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     int moved = 0;
     for (std::size_t length = 1; length <= 3; ++length) moved += order.MoveStretches(near, length);
     if (moved == 0) break;

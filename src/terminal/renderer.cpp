@@ -1,9 +1,12 @@
 #include "terminal/renderer.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 #include "console/cp437.h"
+#include "console/vga.h"
 #include "terminal/escapes.h"
 #include "terminal/repeat_runs.h"
 
@@ -103,6 +106,7 @@ int PcToAnsiColor(int pc_color) {
 
 void Renderer::Invalidate() {
   t_ = Terminal{};
+  shown_.fill(Shown{});
 }
 
 std::uint32_t ColorValue(ColorMode mode, Rgb8 rgb, int pc_color) {
@@ -152,14 +156,34 @@ void Renderer::AppendColor(bool background, std::uint32_t value, std::string& ou
   }
 }
 
+void Renderer::WriteColourTexts(const Colours& colours) {
+  for (std::size_t c = 0; c < 16; ++c) {
+    colour_texts_[c].value = colours.value[c];
+    colour_texts_[c].fg.clear();
+    colour_texts_[c].bg.clear();
+    AppendColor(false, colours.value[c], colour_texts_[c].fg);
+    AppendColor(true, colours.value[c], colour_texts_[c].bg);
+  }
+}
+
+void Renderer::AppendColorText(bool background, std::uint32_t value, std::string& out) const {
+  for (const ColourText& text : colour_texts_) {
+    if (text.value == value) {
+      out += background ? text.bg : text.fg;
+      return;
+    }
+  }
+  AppendColor(background, value, out);
+}
+
 void Renderer::AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::string& out) {
   const bool set_fg = need_fg && fg != t_.sgr_fg;
   const bool set_bg = bg != t_.sgr_bg;
   if (!set_fg && !set_bg) return;
   out += escape::kCsi;
-  if (set_fg) AppendColor(false, fg, out);
+  if (set_fg) AppendColorText(false, fg, out);
   if (set_fg && set_bg) out += ';';
-  if (set_bg) AppendColor(true, bg, out);
+  if (set_bg) AppendColorText(true, bg, out);
   out += 'm';
   if (set_fg) t_.sgr_fg = fg;
   if (set_bg) t_.sgr_bg = bg;
@@ -339,17 +363,29 @@ void Renderer::AppendCursorHiding(const Frame& frame, std::string& out) {
   t_.cursor_visible = false;
 }
 
-bool Renderer::Changed(const Frame& frame, const Colours& colours, int index) const {
-  const Shown& shown = t_.shown[static_cast<std::size_t>(index)];
-  const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
-  return !shown.known || shown.glyph != cell.ch || shown.bg != colours.Bg(cell) ||
-         (!IsBlank(cell.ch) && shown.fg != colours.Fg(cell));
+void Renderer::FindChanges(const Frame& frame, const Colours& colours) {
+  for (std::size_t index = 0; index < shown_.size(); ++index) {
+    const Shown& shown = shown_[index];
+    const Cell& cell = frame.cells[index];
+    changed_at_start_[index] = !shown.known || shown.glyph != cell.ch ||
+                               shown.bg != colours.Bg(cell) ||
+                               (!IsBlank(cell.ch) && shown.fg != colours.Fg(cell));
+  }
+}
+
+void Renderer::RecordShown(const Frame& frame, const Colours& colours) {
+  // A blank shows no foreground: its shown foreground is never compared.
+  for (std::size_t index = 0; index < shown_.size(); ++index) {
+    if (!changed_at_start_[index]) continue;
+    const Cell& cell = frame.cells[index];
+    shown_[index] = Shown{cell.ch, colours.Fg(cell), colours.Bg(cell), true};
+  }
 }
 
 void Renderer::AppendCell(const Cell& cell, const Colours& colours, int index, std::string& out) {
   AppendSgr(colours.Fg(cell), colours.Bg(cell), !IsBlank(cell.ch), out);
-  out += Cp437ToUtf8(cell.ch);
-  t_.shown[static_cast<std::size_t>(index)] = Shown{cell.ch, t_.sgr_fg, t_.sgr_bg, true};
+  glyph_runs_.Append(Cp437ToUtf8(cell.ch), out);
+  drawn_[static_cast<std::size_t>(index)] = true;
 }
 
 bool Renderer::WorthBridging(const Frame& frame, const Colours& colours, int row,
@@ -415,37 +451,78 @@ void Renderer::AppendCursor(const Frame& frame, std::string& out) {
 
 void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& colours,
                                           std::string& out) {
+  // The changed cells by the colours they need: glyphs by background and
+  // foreground, blanks by background alone. Colours are told apart by their
+  // values, so two text colours of one value share a class.
+  std::array<int, 16> colour_class{};  // the first text colour of the same value
+  for (int c = 0; c < 16; ++c) {
+    colour_class[c] = c;
+    for (int d = 0; d < c; ++d) {
+      if (colours.value[d] == colours.value[c]) {
+        colour_class[c] = d;
+        break;
+      }
+    }
+  }
+  for (auto& cells : glyphs_by_colour_) cells.clear();
+  for (auto& cells : blanks_by_colour_) cells.clear();
   changed_.clear();
   for (int index = 0; index < kScreenColumns * kScreenRows; ++index) {
-    if (Changed(frame, colours, index)) changed_.push_back(index);
+    if (!Changed(frame, colours, index)) continue;
+    changed_.push_back(index);
+    const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
+    const int bg = colour_class[(cell.attr >> 4) & 0x07];
+    if (IsBlank(cell.ch)) {
+      blanks_by_colour_[static_cast<std::size_t>(bg)].push_back(index);
+    } else {
+      glyphs_by_colour_[static_cast<std::size_t>(bg * 16 + colour_class[cell.attr & 0x0F])]
+          .push_back(index);
+    }
   }
-  const auto fits = [&](const Cell& cell) {
-    return colours.Bg(cell) == t_.sgr_bg && (IsBlank(cell.ch) || colours.Fg(cell) == t_.sgr_fg);
+  // The class of a colour in force; -1 when no cell of the frame needs it.
+  const auto class_of = [&](std::uint32_t value) {
+    for (int c = 0; c < 16; ++c) {
+      if (colours.value[c] == value) return colour_class[c];
+    }
+    return -1;
   };
   std::size_t first = 0;  // the first cell of changed_ not drawn yet
   while (first < changed_.size()) {
     // The colours to draw next: those in force, when a cell still needs
     // them; otherwise those of the first cell left.
-    bool any_fits = false;
-    for (std::size_t i = first; i < changed_.size() && !any_fits; ++i) {
-      const int index = changed_[i];
-      any_fits =
-          Changed(frame, colours, index) && fits(frame.cells[static_cast<std::size_t>(index)]);
-    }
-    if (!any_fits) {
+    int bg = class_of(t_.sgr_bg), fg = class_of(t_.sgr_fg);
+    const auto glyphs_fitting = [&]() -> std::vector<int>* {
+      if (bg < 0 || fg < 0) return nullptr;
+      auto& cells = glyphs_by_colour_[static_cast<std::size_t>(bg * 16 + fg)];
+      return cells.empty() ? nullptr : &cells;
+    };
+    const auto blanks_fitting = [&]() -> std::vector<int>* {
+      if (bg < 0) return nullptr;
+      auto& cells = blanks_by_colour_[static_cast<std::size_t>(bg)];
+      return cells.empty() ? nullptr : &cells;
+    };
+    if (glyphs_fitting() == nullptr && blanks_fitting() == nullptr) {
       const Cell& cell = frame.cells[static_cast<std::size_t>(changed_[first])];
       AppendSgr(colours.Fg(cell), colours.Bg(cell), !IsBlank(cell.ch), out);
+      bg = class_of(t_.sgr_bg), fg = class_of(t_.sgr_fg);
     }
-    // Every cell left that takes those colours, in reading order.
-    for (std::size_t i = first; i < changed_.size(); ++i) {
-      const int index = changed_[i];
-      const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
-      if (!Changed(frame, colours, index) || !fits(cell)) continue;
+    // Every cell left that takes those colours, in reading order: the
+    // glyphs and the blanks that need them, merged.
+    std::vector<int>* glyphs = glyphs_fitting();
+    std::vector<int>* blanks = blanks_fitting();
+    static const std::vector<int> kNone;
+    const std::vector<int>& a = glyphs != nullptr ? *glyphs : kNone;
+    const std::vector<int>& b = blanks != nullptr ? *blanks : kNone;
+    std::size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+      const int index = j == b.size() || (i < a.size() && a[i] < b[j]) ? a[i++] : b[j++];
       const int row = index / kScreenColumns + 1, column = index % kScreenColumns + 1;
       StartPiece(frame, colours, column, row, out);
-      AppendCell(cell, colours, index, out);
+      AppendCell(frame.cells[static_cast<std::size_t>(index)], colours, index, out);
       t_.cursor_column = column < kScreenColumns ? column + 1 : 0;
     }
+    if (glyphs != nullptr) glyphs->clear();
+    if (blanks != nullptr) blanks->clear();
     while (first < changed_.size() && !Changed(frame, colours, changed_[first])) ++first;
   }
 }
@@ -469,45 +546,48 @@ bool Renderer::BridgeTo(const Frame& frame, const Colours& colours, int column, 
   if (bytes < 0 || bytes > CsiCount(nullptr, column - t_.cursor_column, 'C')) return false;
   const int row_start = (row - 1) * kScreenColumns;
   for (int c = t_.cursor_column; c < column; ++c) {
-    out += Cp437ToUtf8(frame.cells[static_cast<std::size_t>(row_start + c - 1)].ch);
+    glyph_runs_.Append(Cp437ToUtf8(frame.cells[static_cast<std::size_t>(row_start + c - 1)].ch),
+                       out);
   }
   t_.cursor_column = column;
   return true;
 }
 
-bool Renderer::FindPieces(const Frame& frame, const Colours& colours) {
-  // Ordering costs time in the square of the pieces; beyond this many a
-  // frame is mostly new anyway, and the other orders do as well.
-  constexpr std::size_t kMostPieces = 320;
-  pieces_of_frame_.clear();
+bool Renderer::FindPieces(const Frame& frame, const Colours& colours, bool every_cell,
+                          std::vector<Piece>& pieces) {
+  pieces.clear();
   for (int row = 1; row <= kScreenRows; ++row) {
     const int row_start = (row - 1) * kScreenColumns;
     for (int column = 1; column <= kScreenColumns; ++column) {
-      if (!Changed(frame, colours, row_start + column - 1)) continue;
+      if (!every_cell && !changed_at_start_[static_cast<std::size_t>(row_start + column - 1)])
+        continue;
       const Cell& cell = frame.cells[static_cast<std::size_t>(row_start + column - 1)];
       const bool blank = IsBlank(cell.ch);
-      Piece* piece = pieces_of_frame_.empty() ? nullptr : &pieces_of_frame_.back();
+      Piece* piece = pieces.empty() ? nullptr : &pieces.back();
       const bool joins = piece != nullptr && piece->row == row && piece->last == column - 1 &&
                          piece->bg == colours.Bg(cell) &&
                          (blank || !piece->has_fg || piece->fg == colours.Fg(cell));
       if (!joins) {
-        if (pieces_of_frame_.size() == kMostPieces) return false;
-        pieces_of_frame_.push_back(Piece{row, column, column, 0, colours.Bg(cell), false});
-        piece = &pieces_of_frame_.back();
+        if (every_cell && pieces.size() == kMostPieces) return false;
+        pieces.push_back(Piece{row, column, column, 0, colours.Bg(cell), false});
+        piece = &pieces.back();
       }
       piece->last = column;
       if (!blank) piece->fg = colours.Fg(cell), piece->has_fg = true;
     }
   }
-  for (Piece& piece : pieces_of_frame_) {
+  return true;
+}
+
+void Renderer::CostColours(std::vector<Piece>& pieces) {
+  for (Piece& piece : pieces) {
     colour_scratch_.clear();
-    AppendColor(true, piece.bg, colour_scratch_);
+    AppendColorText(true, piece.bg, colour_scratch_);
     piece.bg_bytes = static_cast<int>(colour_scratch_.size());
     colour_scratch_.clear();
-    AppendColor(false, piece.fg, colour_scratch_);
+    AppendColorText(false, piece.fg, colour_scratch_);
     piece.fg_bytes = static_cast<int>(colour_scratch_.size());
   }
-  return true;
 }
 
 int Renderer::SgrBytes(std::uint32_t fg, std::uint32_t bg, const Piece& to) {
@@ -535,25 +615,26 @@ int Renderer::RewriteBytes(const Frame& frame, const Colours& colours, int row, 
   return bytes;
 }
 
-void Renderer::CostSteps(const Frame& frame, const Colours& colours) {
-  const int count = static_cast<int>(pieces_of_frame_.size());
+void Renderer::CostSteps(const Frame& frame, const Colours& colours, std::vector<Piece>& pieces) {
+  CostColours(pieces);
+  const int count = static_cast<int>(pieces.size());
   draw_costs_.count = count;
   draw_costs_.from_start.resize(static_cast<std::size_t>(count));
   draw_costs_.between.resize(static_cast<std::size_t>(count * count));
   for (int to = 0; to < count; ++to) {
-    const Piece& piece = pieces_of_frame_[static_cast<std::size_t>(to)];
+    const Piece& piece = pieces[static_cast<std::size_t>(to)];
     draw_costs_.from_start[static_cast<std::size_t>(to)] =
         SgrBytes(t_.sgr_fg, t_.sgr_bg, piece) +
         CursorMoveBytes(t_.cursor_column, t_.cursor_row, piece.first, piece.row);
   }
   for (int from = 0; from < count; ++from) {
-    const Piece& before = pieces_of_frame_[static_cast<std::size_t>(from)];
+    const Piece& before = pieces[static_cast<std::size_t>(from)];
     // After column 80 the cursor's column is not known.
     const int column_after = before.last < kScreenColumns ? before.last + 1 : 0;
     // A piece of blanks leaves whatever foreground was set before it.
     const std::uint32_t fg_after = before.has_fg ? before.fg : kUnknownColor;
     for (int to = 0; to < count; ++to) {
-      const Piece& piece = pieces_of_frame_[static_cast<std::size_t>(to)];
+      const Piece& piece = pieces[static_cast<std::size_t>(to)];
       int step = CursorMoveBytes(column_after, before.row, piece.first, piece.row);
       // Or rewrite the cells between, in the colours of the piece before.
       if (piece.row == before.row && column_after > 0 && piece.first > column_after) {
@@ -567,11 +648,49 @@ void Renderer::CostSteps(const Frame& frame, const Colours& colours) {
   }
 }
 
-bool Renderer::SamePlacesAsLastOrdered() const {
-  if (pieces_of_frame_.size() != last_ordered_.size()) return false;
+bool Renderer::PictureOrdered(const Frame& frame) {
+  if (std::memcmp(picture_cells_.data(), frame.cells.data(), sizeof picture_cells_) == 0) {
+    return picture_ordered_;
+  }
+  std::memcpy(picture_cells_.data(), frame.cells.data(), sizeof picture_cells_);
+  // The picture's runs of one colour as its own palette shows them: a fade
+  // changes their colours, not where they lie, nor which of them share a
+  // colour.
+  static const DacTable kStandard = StandardDac();
+  const Frame standard{frame.cells, kStandard, frame.attribute_palette};
+  const Colours colours = ColoursOf(standard);
+  picture_ordered_ = FindPieces(standard, colours, true, picture_pieces_);
+  if (!picture_ordered_) return false;
+  CostSteps(standard, colours, picture_pieces_);
+  const std::vector<int> order = CheapestDrawOrder(draw_costs_, kPictureRounds);
+  for (std::size_t rank = 0; rank < order.size(); ++rank) {
+    const Piece& piece = picture_pieces_[static_cast<std::size_t>(order[rank])];
+    const int row_start = (piece.row - 1) * kScreenColumns;
+    for (int column = piece.first; column <= piece.last; ++column) {
+      picture_rank_[static_cast<std::size_t>(row_start + column - 1)] =
+          static_cast<std::int16_t>(rank);
+    }
+  }
+  return true;
+}
+
+bool Renderer::WorthTrying(Order order) const {
+  // An order that has lost every time it was tried lately on this picture
+  // is tried again only now and then.
+  const int losses = losses_[static_cast<std::size_t>(order)];
+  return losses < kLossesBeforeResting || frames_ % kRetryEvery == 0;
+}
+
+void Renderer::Won(Order order, bool won) {
+  int& losses = losses_[static_cast<std::size_t>(order)];
+  losses = won ? 0 : losses + 1;
+}
+
+bool Renderer::SamePlacesAsLastSearched() const {
+  if (!searched_ || pieces_of_frame_.size() != last_searched_.size()) return false;
   for (std::size_t i = 0; i < pieces_of_frame_.size(); ++i) {
     const Piece& now = pieces_of_frame_[i];
-    const Piece& then = last_ordered_[i];
+    const Piece& then = last_searched_[i];
     if (now.row != then.row || now.first != then.first || now.last != then.last) return false;
   }
   return true;
@@ -579,14 +698,30 @@ bool Renderer::SamePlacesAsLastOrdered() const {
 
 void Renderer::AppendChangedCellsInCheapestOrder(const Frame& frame, const Colours& colours,
                                                  std::string& out) {
-  // The steps of a fade change the same cells each time: the order found for
-  // the first serves the rest.
-  if (!SamePlacesAsLastOrdered()) {
-    CostSteps(frame, colours);
-    last_order_ = CheapestDrawOrder(draw_costs_);
-    last_ordered_ = pieces_of_frame_;
+  if (pieces_of_frame_.size() <= kMostSearchedPieces) {
+    // Few runs: the cheapest order of these very runs, found now. The steps
+    // of a fade change the same cells each time: the order found for the
+    // first serves the rest.
+    if (!SamePlacesAsLastSearched()) {
+      CostSteps(frame, colours, pieces_of_frame_);
+      frame_order_ = CheapestDrawOrder(draw_costs_);
+      last_searched_ = pieces_of_frame_;
+      searched_ = true;
+    }
+  } else {
+    // The changed runs in the order of the picture's runs they lie in; runs
+    // in one picture's run from left to right.
+    searched_ = false;
+    frame_order_.resize(pieces_of_frame_.size());
+    for (std::size_t i = 0; i < frame_order_.size(); ++i) frame_order_[i] = static_cast<int>(i);
+    const auto rank = [&](int piece) {
+      const Piece& p = pieces_of_frame_[static_cast<std::size_t>(piece)];
+      return picture_rank_[static_cast<std::size_t>((p.row - 1) * kScreenColumns + p.first - 1)];
+    };
+    std::stable_sort(frame_order_.begin(), frame_order_.end(),
+                     [&](int a, int b) { return rank(a) < rank(b); });
   }
-  for (int index : last_order_) {
+  for (int index : frame_order_) {
     const Piece& piece = pieces_of_frame_[static_cast<std::size_t>(index)];
     StartPiece(frame, colours, piece.first, piece.row, out);
     const int row_start = (piece.row - 1) * kScreenColumns;
@@ -601,6 +736,9 @@ void Renderer::AppendChangedCellsInCheapestOrder(const Frame& frame, const Colou
 void Renderer::AppendFrame(const Frame& frame, const Colours& colours, Order order,
                            std::string& out) {
   pieces_ = 0;
+  drawn_.fill(false);
+  // The Linux console has no REP.
+  glyph_runs_.Start(repeat_ && mode_ != ColorMode::kLinuxConsole);
   if (mode_ == ColorMode::kLinuxConsole) AppendPalette(colours.rgb, out);
   AppendCursorHiding(frame, out);
   switch (order) {
@@ -615,12 +753,18 @@ void Renderer::AppendFrame(const Frame& frame, const Colours& colours, Order ord
       break;
   }
   AppendCursor(frame, out);
-  // The Linux console has no REP, and its palette strings are no text.
-  if (repeat_ && mode_ != ColorMode::kLinuxConsole) ShortenRepeats(out, repeat_scratch_);
+  glyph_runs_.Finish(out);
 }
 
 void Renderer::Render(const Frame& frame, std::string& out) {
   const Colours colours = ColoursOf(frame);
+  WriteColourTexts(colours);
+  FindChanges(frame, colours);
+  if (std::memcmp(losses_cells_.data(), frame.cells.data(), sizeof losses_cells_) != 0) {
+    std::memcpy(losses_cells_.data(), frame.cells.data(), sizeof losses_cells_);
+    losses_ = {};
+  }
+  ++frames_;
   const Terminal before = t_;
   body_.clear();
   AppendFrame(frame, colours, Order::kReading, body_);
@@ -634,18 +778,28 @@ void Renderer::Render(const Frame& frame, std::string& out) {
       t_ = before;
       other_order_.clear();
       AppendFrame(frame, colours, order, other_order_);
-      if (other_order_.size() < body_.size()) {
+      const bool shorter = other_order_.size() < body_.size();
+      Won(order, shorter);
+      if (shorter) {
         body_.swap(other_order_);
         best = t_;
         best_pieces = pieces_;
       }
     };
-    try_order(Order::kByColour);
+    if (WorthTrying(Order::kByColour)) try_order(Order::kByColour);
     t_ = before;
-    if (FindPieces(frame, colours)) try_order(Order::kCheapest);
+    // A frame of few runs has its own order searched for; one of more
+    // follows its picture's order, where the picture has one.
+    if (WorthTrying(Order::kCheapest)) {
+      FindPieces(frame, colours, false, pieces_of_frame_);
+      if (pieces_of_frame_.size() <= kMostSearchedPieces || PictureOrdered(frame)) {
+        try_order(Order::kCheapest);
+      }
+    }
     t_ = best;
     pieces_ = best_pieces;
   }
+  RecordShown(frame, colours);
   if (body_.empty()) return;
   // One run or one palette slot shows at once; more are held together so
   // the terminal never shows half a frame. The Linux console has no
