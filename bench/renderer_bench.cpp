@@ -29,7 +29,17 @@
 //   Terminals' default colours are not known, so no reset sets a needed one.
 // - the Linux console: each palette slot whose colour changes costs its
 //   sequence, 10 bytes.
-// Synchronized output and the cursor are left free.
+// Synchronized output and the cursor are left free. A full block (and a
+// half block of one colour) is a blank on its colour where that colour shows
+// as a background, as the renderer draws it.
+//
+// Drawing those blocks as blanks (so that no font shows a seam between
+// rows) changed the bytes of a fade frame, with REP / without, from: intro
+// 1910 / 2345 to 1817 / 2082 in 24-bit colour, 536 / 645 to 511 / 592 in
+// 256, 110 / 136 to 100 / 119 in 16; title 1982 / 2167 to 2337 / 2512,
+// 719 / 770 to 839 / 887, 79 / 85 to 89 / 95 (its blocks stand beside
+// glyphs of their colour on another background: each is now an SGR of its
+// own); the Linux console's fades change only its palette either way.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -139,9 +149,15 @@ std::size_t LowerBound(ColorMode mode, const Screen& screen, const DacTable& dac
     bool blank = false;
   };
   const auto looks = [&](const DacTable& table, const Cell& cell) {
-    const bool blank = IsBlank(cell.ch);
-    return Looks{cell.ch, ModeColor(mode, table, screen.palette, cell.attr & 15),
-                 ModeColor(mode, table, screen.palette, (cell.attr >> 4) & 7), blank};
+    const int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
+    // A full block (or a half block of one colour) goes out as a blank on
+    // its colour wherever that colour shows as a background.
+    const bool one_colour = cell.ch == 0xDB || ((cell.ch == 0xDC || cell.ch == 0xDF) && fg == bg);
+    if (one_colour && (mode != ColorMode::kLinuxConsole || fg < 8)) {
+      return Looks{0x20, 0, ModeColor(mode, table, screen.palette, fg), true};
+    }
+    return Looks{cell.ch, ModeColor(mode, table, screen.palette, fg),
+                 ModeColor(mode, table, screen.palette, bg), IsBlank(cell.ch)};
   };
   const auto same = [](const Looks& a, const Looks& b) {
     return a.glyph == b.glyph && a.bg == b.bg && (a.blank || a.fg == b.fg);

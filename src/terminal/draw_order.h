@@ -26,7 +26,4 @@ struct DrawCosts {
 // can be saved): the cap keeps the time bounded whatever the costs.
 std::vector<int> CheapestDrawOrder(const DrawCosts& costs, int rounds = 8);
 
-// What drawing in an order costs.
-int CostOfOrder(const DrawCosts& costs, const std::vector<int>& order);
-
 }  // namespace korvane

@@ -105,7 +105,7 @@ int PcToAnsiColor(int pc_color) {
 }
 
 void Renderer::Invalidate() {
-  t_ = Terminal{};
+  terminal_ = Terminal{};
   shown_.fill(Shown{});
 }
 
@@ -177,16 +177,16 @@ void Renderer::AppendColorText(bool background, std::uint32_t value, std::string
 }
 
 void Renderer::AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::string& out) {
-  const bool set_fg = need_fg && fg != t_.sgr_fg;
-  const bool set_bg = bg != t_.sgr_bg;
+  const bool set_fg = need_fg && fg != terminal_.sgr_fg;
+  const bool set_bg = bg != terminal_.sgr_bg;
   if (!set_fg && !set_bg) return;
   out += escape::kCsi;
   if (set_fg) AppendColorText(false, fg, out);
   if (set_fg && set_bg) out += ';';
   if (set_bg) AppendColorText(true, bg, out);
   out += 'm';
-  if (set_fg) t_.sgr_fg = fg;
-  if (set_bg) t_.sgr_bg = bg;
+  if (set_fg) terminal_.sgr_fg = fg;
+  if (set_bg) terminal_.sgr_bg = bg;
 }
 
 namespace {
@@ -325,16 +325,17 @@ int CursorMoveBytes(int from_column, int from_row, int column, int row) {
 }  // namespace
 
 void Renderer::MoveTo(int column, int row, std::string& out) {
-  CursorMove(out, t_.cursor_column, t_.cursor_row, column, row);
-  t_.cursor_column = column;
-  t_.cursor_row = row;
+  CursorMove(out, terminal_.cursor_column, terminal_.cursor_row, column, row);
+  terminal_.cursor_column = column;
+  terminal_.cursor_row = row;
 }
 
 void Renderer::AppendPalette(const std::array<Rgb8, 16>& colors, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
   for (int pc = 0; pc < 16; ++pc) {
     const int slot = PcToAnsiColor(pc);
-    if (t_.console_palette[static_cast<std::size_t>(slot)] == colors[static_cast<std::size_t>(pc)])
+    if (terminal_.console_palette[static_cast<std::size_t>(slot)] ==
+        colors[static_cast<std::size_t>(pc)])
       continue;
     const Rgb8 c = colors[static_cast<std::size_t>(pc)];
     out += escape::kLinuxPaletteSet;
@@ -343,8 +344,8 @@ void Renderer::AppendPalette(const std::array<Rgb8, 16>& colors, std::string& ou
       out += kHex[v >> 4];
       out += kHex[v & 15];
     }
-    t_.console_palette[static_cast<std::size_t>(slot)] = c;
-    ++pieces_;
+    terminal_.console_palette[static_cast<std::size_t>(slot)] = c;
+    ++pieces_apart_;
   }
 }
 
@@ -358,9 +359,9 @@ Renderer::Colours Renderer::ColoursOf(const Frame& frame) const {
 }
 
 void Renderer::AppendCursorHiding(const Frame& frame, std::string& out) {
-  if (frame.cursor_visible || t_.cursor_visible == false) return;
+  if (frame.cursor_visible || terminal_.cursor_visible == false) return;
   out += escape::kCursorHide;
-  t_.cursor_visible = false;
+  terminal_.cursor_visible = false;
 }
 
 void Renderer::FindChanges(const Frame& frame, const Colours& colours) {
@@ -395,8 +396,8 @@ bool Renderer::WorthBridging(const Frame& frame, const Colours& colours, int row
   int gap = 0, cost = 0;
   while (column + gap <= kScreenColumns && !Changed(frame, colours, row_start + column + gap - 1)) {
     const Cell& cell = frame.cells[static_cast<std::size_t>(row_start + column + gap - 1)];
-    const bool needs_sgr =
-        colours.Bg(cell) != t_.sgr_bg || (!IsBlank(cell.ch) && colours.Fg(cell) != t_.sgr_fg);
+    const bool needs_sgr = colours.Bg(cell) != terminal_.sgr_bg ||
+                           (!IsBlank(cell.ch) && colours.Fg(cell) != terminal_.sgr_fg);
     cost += needs_sgr ? kCostOfCellNeedingSgr : static_cast<int>(Cp437ToUtf8(cell.ch).size());
     ++gap;
     if (cost > kLongestMoveBytes) return false;
@@ -410,12 +411,12 @@ int Renderer::AppendRun(const Frame& frame, const Colours& colours, int row, int
                         std::string& out) {
   const int row_start = (row - 1) * kScreenColumns;
   MoveTo(column, row, out);
-  ++pieces_;
+  ++pieces_apart_;
   for (;;) {
     AppendCell(frame.cells[static_cast<std::size_t>(row_start + column - 1)], colours,
                row_start + column - 1, out);
     // After column 80 the terminal may wait to wrap or stand at 81.
-    t_.cursor_column = column < kScreenColumns ? column + 1 : 0;
+    terminal_.cursor_column = column < kScreenColumns ? column + 1 : 0;
     if (++column > kScreenColumns) return column;
     if (Changed(frame, colours, row_start + column - 1)) continue;
     if (!WorthBridging(frame, colours, row, column)) return column;
@@ -438,14 +439,14 @@ void Renderer::AppendChangedCells(const Frame& frame, const Colours& colours, in
 void Renderer::AppendCursor(const Frame& frame, std::string& out) {
   if (!frame.cursor_visible) return;
   MoveTo(frame.cursor_column, frame.cursor_row, out);
-  if (t_.cursor_visible != true) {
+  if (terminal_.cursor_visible != true) {
     out += escape::kCursorShow;
-    t_.cursor_visible = true;
+    terminal_.cursor_visible = true;
   }
   // The Linux console has an underline cursor already and no DECSCUSR.
-  if (!t_.cursor_shape_set && mode_ != ColorMode::kLinuxConsole) {
+  if (!terminal_.cursor_shape_set && mode_ != ColorMode::kLinuxConsole) {
     out += escape::kUnderlineCursor;
-    t_.cursor_shape_set = true;
+    terminal_.cursor_shape_set = true;
   }
 }
 
@@ -471,7 +472,7 @@ void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& col
     if (!Changed(frame, colours, index)) continue;
     changed_.push_back(index);
     const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
-    const int bg = colour_class[(cell.attr >> 4) & 0x07];
+    const int bg = colour_class[(cell.attr >> 4) & 0x0F];
     if (IsBlank(cell.ch)) {
       blanks_by_colour_[static_cast<std::size_t>(bg)].push_back(index);
     } else {
@@ -490,7 +491,7 @@ void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& col
   while (first < changed_.size()) {
     // The colours to draw next: those in force, when a cell still needs
     // them; otherwise those of the first cell left.
-    int bg = class_of(t_.sgr_bg), fg = class_of(t_.sgr_fg);
+    int bg = class_of(terminal_.sgr_bg), fg = class_of(terminal_.sgr_fg);
     const auto glyphs_fitting = [&]() -> std::vector<int>* {
       if (bg < 0 || fg < 0) return nullptr;
       auto& cells = glyphs_by_colour_[static_cast<std::size_t>(bg * 16 + fg)];
@@ -504,7 +505,7 @@ void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& col
     if (glyphs_fitting() == nullptr && blanks_fitting() == nullptr) {
       const Cell& cell = frame.cells[static_cast<std::size_t>(changed_[first])];
       AppendSgr(colours.Fg(cell), colours.Bg(cell), !IsBlank(cell.ch), out);
-      bg = class_of(t_.sgr_bg), fg = class_of(t_.sgr_fg);
+      bg = class_of(terminal_.sgr_bg), fg = class_of(terminal_.sgr_fg);
     }
     // Every cell left that takes those colours, in reading order: the
     // glyphs and the blanks that need them, merged.
@@ -519,7 +520,7 @@ void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& col
       const int row = index / kScreenColumns + 1, column = index % kScreenColumns + 1;
       StartPiece(frame, colours, column, row, out);
       AppendCell(frame.cells[static_cast<std::size_t>(index)], colours, index, out);
-      t_.cursor_column = column < kScreenColumns ? column + 1 : 0;
+      terminal_.cursor_column = column < kScreenColumns ? column + 1 : 0;
     }
     if (glyphs != nullptr) glyphs->clear();
     if (blanks != nullptr) blanks->clear();
@@ -533,23 +534,25 @@ void Renderer::StartPiece(const Frame& frame, const Colours& colours, int column
   // its own all the same.
   const bool bridged = BridgeTo(frame, colours, column, row, out);
   if (!bridged) MoveTo(column, row, out);
-  if (!bridged || pieces_ == 0) ++pieces_;
+  if (!bridged || pieces_apart_ == 0) ++pieces_apart_;
 }
 
 bool Renderer::BridgeTo(const Frame& frame, const Colours& colours, int column, int row,
                         std::string& out) {
-  if (row != t_.cursor_row || t_.cursor_column <= 0 || column <= t_.cursor_column) return false;
+  if (row != terminal_.cursor_row || terminal_.cursor_column <= 0 ||
+      column <= terminal_.cursor_column)
+    return false;
   // Rewriting the cells between costs their glyphs; each must show what it
   // shows already and need no other colours.
-  const int bytes =
-      RewriteBytes(frame, colours, row, t_.cursor_column, column, t_.sgr_fg, t_.sgr_bg);
-  if (bytes < 0 || bytes > CsiCount(nullptr, column - t_.cursor_column, 'C')) return false;
+  const int bytes = RewriteBytes(frame, colours, row, terminal_.cursor_column, column,
+                                 terminal_.sgr_fg, terminal_.sgr_bg);
+  if (bytes < 0 || bytes > CsiCount(nullptr, column - terminal_.cursor_column, 'C')) return false;
   const int row_start = (row - 1) * kScreenColumns;
-  for (int c = t_.cursor_column; c < column; ++c) {
+  for (int c = terminal_.cursor_column; c < column; ++c) {
     glyph_runs_.Append(Cp437ToUtf8(frame.cells[static_cast<std::size_t>(row_start + c - 1)].ch),
                        out);
   }
-  t_.cursor_column = column;
+  terminal_.cursor_column = column;
   return true;
 }
 
@@ -624,8 +627,8 @@ void Renderer::CostSteps(const Frame& frame, const Colours& colours, std::vector
   for (int to = 0; to < count; ++to) {
     const Piece& piece = pieces[static_cast<std::size_t>(to)];
     draw_costs_.from_start[static_cast<std::size_t>(to)] =
-        SgrBytes(t_.sgr_fg, t_.sgr_bg, piece) +
-        CursorMoveBytes(t_.cursor_column, t_.cursor_row, piece.first, piece.row);
+        SgrBytes(terminal_.sgr_fg, terminal_.sgr_bg, piece) +
+        CursorMoveBytes(terminal_.cursor_column, terminal_.cursor_row, piece.first, piece.row);
   }
   for (int from = 0; from < count; ++from) {
     const Piece& before = pieces[static_cast<std::size_t>(from)];
@@ -728,14 +731,14 @@ void Renderer::AppendChangedCellsInCheapestOrder(const Frame& frame, const Colou
     for (int column = piece.first; column <= piece.last; ++column) {
       const int cell = row_start + column - 1;
       AppendCell(frame.cells[static_cast<std::size_t>(cell)], colours, cell, out);
-      t_.cursor_column = column < kScreenColumns ? column + 1 : 0;
+      terminal_.cursor_column = column < kScreenColumns ? column + 1 : 0;
     }
   }
 }
 
 void Renderer::AppendFrame(const Frame& frame, const Colours& colours, Order order,
                            std::string& out) {
-  pieces_ = 0;
+  pieces_apart_ = 0;
   drawn_.fill(false);
   // The Linux console has no REP.
   glyph_runs_.Start(repeat_ && mode_ != ColorMode::kLinuxConsole);
@@ -756,7 +759,45 @@ void Renderer::AppendFrame(const Frame& frame, const Colours& colours, Order ord
   glyph_runs_.Finish(out);
 }
 
-void Renderer::Render(const Frame& frame, std::string& out) {
+namespace {
+
+constexpr std::uint8_t kFullBlock = 0xDB;
+constexpr std::uint8_t kLowerHalfBlock = 0xDC;
+constexpr std::uint8_t kUpperHalfBlock = 0xDF;
+constexpr std::uint8_t kBlank = 0x20;
+
+}  // namespace
+
+bool Renderer::ShowsAsBackground(int pc_color) const {
+  // The Linux console's backgrounds are the dim half of its palette.
+  return mode_ != ColorMode::kLinuxConsole || pc_color < 8;
+}
+
+void Renderer::FindDrawnCells(const CellGrid& cells) {
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const Cell cell = cells[i];
+    const int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
+    const bool one_colour_half =
+        (cell.ch == kUpperHalfBlock || cell.ch == kLowerHalfBlock) && fg == bg;
+    if (cell.ch == kFullBlock && ShowsAsBackground(fg)) {
+      drawn_cells_[i] = Cell{kBlank, static_cast<std::uint8_t>(fg << 4)};
+    } else if (one_colour_half) {
+      drawn_cells_[i] = Cell{kBlank, static_cast<std::uint8_t>(bg << 4)};
+    } else {
+      drawn_cells_[i] = Cell{cell.ch, static_cast<std::uint8_t>(cell.attr & 0x7F)};
+    }
+  }
+}
+
+void Renderer::Render(const Frame& shown_frame, std::string& out) {
+  FindDrawnCells(shown_frame.cells);
+  const Frame frame{drawn_cells_,
+                    shown_frame.dac,
+                    shown_frame.attribute_palette,
+                    shown_frame.cursor_column,
+                    shown_frame.cursor_row,
+                    shown_frame.cursor_visible,
+                    shown_frame.step};
   const Colours colours = ColoursOf(frame);
   WriteColourTexts(colours);
   FindChanges(frame, colours);
@@ -765,29 +806,29 @@ void Renderer::Render(const Frame& frame, std::string& out) {
     losses_ = {};
   }
   ++frames_;
-  const Terminal before = t_;
+  const Terminal before = terminal_;
   body_.clear();
   AppendFrame(frame, colours, Order::kReading, body_);
-  if (pieces_ > 1) {
+  if (pieces_apart_ > 1) {
     // Where colours alternate along the rows, a colour at a time costs
     // fewer SGRs than it costs moves; where few cells change, the cheapest
     // order saves moves: keep whichever is shortest.
-    Terminal best = t_;
-    int best_pieces = pieces_;
+    Terminal best = terminal_;
+    int best_pieces = pieces_apart_;
     const auto try_order = [&](Order order) {
-      t_ = before;
+      terminal_ = before;
       other_order_.clear();
       AppendFrame(frame, colours, order, other_order_);
       const bool shorter = other_order_.size() < body_.size();
       Won(order, shorter);
       if (shorter) {
         body_.swap(other_order_);
-        best = t_;
-        best_pieces = pieces_;
+        best = terminal_;
+        best_pieces = pieces_apart_;
       }
     };
     if (WorthTrying(Order::kByColour)) try_order(Order::kByColour);
-    t_ = before;
+    terminal_ = before;
     // A frame of few runs has its own order searched for; one of more
     // follows its picture's order, where the picture has one.
     if (WorthTrying(Order::kCheapest)) {
@@ -796,15 +837,15 @@ void Renderer::Render(const Frame& frame, std::string& out) {
         try_order(Order::kCheapest);
       }
     }
-    t_ = best;
-    pieces_ = best_pieces;
+    terminal_ = best;
+    pieces_apart_ = best_pieces;
   }
   RecordShown(frame, colours);
   if (body_.empty()) return;
   // One run or one palette slot shows at once; more are held together so
   // the terminal never shows half a frame. The Linux console has no
   // synchronized output: it would only be bytes the console ignores.
-  const bool hold = pieces_ > 1 && mode_ != ColorMode::kLinuxConsole;
+  const bool hold = pieces_apart_ > 1 && mode_ != ColorMode::kLinuxConsole;
   if (hold) out += escape::kSyncBegin;
   out += body_;
   if (hold) out += escape::kSyncEnd;

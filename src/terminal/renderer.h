@@ -34,7 +34,6 @@ class Renderer {
  public:
   explicit Renderer(ColorMode mode) : mode_(mode) { Invalidate(); }
 
-  ColorMode Mode() const { return mode_; }
   // Whether the terminal repeats a character on REP: runs of one character
   // are then written once and repeated.
   void UseRepeat(bool repeat) { repeat_ = repeat; }
@@ -57,11 +56,20 @@ class Renderer {
     std::array<Rgb8, 16> rgb{};
     std::array<std::uint32_t, 16> value{};
     std::uint32_t Fg(const Cell& cell) const { return value[cell.attr & 0x0F]; }
-    std::uint32_t Bg(const Cell& cell) const { return value[(cell.attr >> 4) & 0x07]; }
+    // Of a drawn cell, whose background may be any of the 16 (see
+    // FindDrawnCells).
+    std::uint32_t Bg(const Cell& cell) const { return value[(cell.attr >> 4) & 0x0F]; }
   };
   static constexpr std::uint32_t kUnknownColor = 0xFFFFFFFF;
 
   Colours ColoursOf(const Frame& frame) const;
+  // Whether the terminal shows a text colour as a background too.
+  bool ShowsAsBackground(int pc_color) const;
+  // The cells as they are drawn: a full block (and a half block of one
+  // colour) as a blank on its colour, where that colour shows as a
+  // background, so that fonts that leave a gap between rows show none; the
+  // background of a drawn cell may be any of the 16 colours (bits 4-7).
+  void FindDrawnCells(const CellGrid& cells);
   // The steps of a frame, in the order they are written.
   void AppendPalette(const std::array<Rgb8, 16>& colors, std::string& out);
   void AppendCursorHiding(const Frame& frame, std::string& out);
@@ -154,15 +162,16 @@ class Renderer {
 
   ColorMode mode_;
   bool repeat_ = false;
-  Terminal t_;
+  Terminal terminal_;
   // What each cell shows, as of the last frame; each order being tried
   // marks the cells it has drawn.
   std::array<Shown, kScreenColumns * kScreenRows> shown_{};
+  CellGrid drawn_cells_{};
   std::array<bool, kScreenColumns * kScreenRows> changed_at_start_{};
   std::array<bool, kScreenColumns * kScreenRows> drawn_{};
   // Pieces of the frame being rendered that the terminal could show apart:
   // runs of cells and palette slots.
-  int pieces_ = 0;
+  int pieces_apart_ = 0;
   std::string body_;
   std::string other_order_;
   std::vector<int> changed_;

@@ -284,15 +284,8 @@ std::optional<KeyEvent> TerminalDevice::WaitForKey(std::optional<TimeMs> deadlin
 
 void TerminalDevice::Wait(int timeout_ms) {
   pollfd fds[2] = {{kInputFd, POLLIN, 0}, {output_->Fd(), POLLOUT, 0}};
-  // Output held back for the link's pace waits for its time, not for the
-  // terminal.
-  const TimeMs until_room = output_->UntilRoom();
-  if (until_room > 0 && (timeout_ms < 0 || until_room < timeout_ms)) {
-    timeout_ms = static_cast<int>(until_room);
-  }
-  const nfds_t count = output_->Idle() || until_room > 0 ? 1 : 2;
+  const nfds_t count = output_->Idle() ? 1 : 2;
   const int ready = poll(fds, count, timeout_ms);
-  if (ready == 0 && until_room > 0) Pump();
   if (ready <= 0) return;  // timeout, or a signal to look at
   if (count == 2 && fds[1].revents != 0) Pump();
   if (fds[0].revents == 0) return;

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "console/monotonic_clock.h"
@@ -55,29 +54,15 @@ void TerminalOutput::Queue(std::string_view bytes) {
 }
 
 void TerminalOutput::Send() {
-  Send(true);
-}
-
-void TerminalOutput::Send(bool paced) {
-  const TimeMs now = MonotonicMs();
-  std::size_t room = paced ? pace_.Room(now) : LinkPace::kNoLimit;
-  std::size_t written = 0;
-  bool full = false;
-  while (!Idle() && !gone_ && room > 0) {
-    const std::size_t offer = std::min(buffer_.size() - sent_, room);
-    const ssize_t n = write(fd_, buffer_.data() + sent_, offer);
+  while (!Idle() && !gone_) {
+    const ssize_t n = write(fd_, buffer_.data() + sent_, buffer_.size() - sent_);
     if (n > 0) {
       sent_ += static_cast<std::size_t>(n);
-      written += static_cast<std::size_t>(n);
-      if (room != LinkPace::kNoLimit) room -= static_cast<std::size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (own_fd_) {
-        full = true;  // the terminal is busy: the rest goes when it is ready
-        break;
-      }
+      if (own_fd_) return;  // the terminal is busy: the rest goes when it is ready
       // Left non-blocking by whoever started us: this description is not
       // ours to change, so wait here.
       pollfd ready{fd_, POLLOUT, 0};
@@ -88,27 +73,21 @@ void TerminalOutput::Send(bool paced) {
     gone_ = true;
     sent_ = buffer_.size();
   }
-  if (written > 0 || full) pace_.Wrote(written, full, now);
   if (Idle()) {
     buffer_.clear();
     sent_ = 0;
   }
 }
 
-TimeMs TerminalOutput::UntilRoom() const {
-  if (Idle() || gone_) return 0;
-  return pace_.UntilRoom(MonotonicMs());
-}
-
 bool TerminalOutput::Drain(int timeout_ms) {
   const long long end = MonotonicMs() + timeout_ms;
-  Send(false);
+  Send();
   while (!Idle() && !gone_) {
     const long long left = end - MonotonicMs();
     if (left <= 0) return false;
     pollfd ready{fd_, POLLOUT, 0};
     if (poll(&ready, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
-    Send(false);
+    Send();
   }
   return Idle();
 }

@@ -1,15 +1,12 @@
 // The bytes on their way to the terminal: a buffer of our own in front of a
-// non-blocking file description, handed over as fast as the link carries
-// them (no more in flight than one fade step's time carries, once the link
-// has shown itself slow) and never waited for, except at the very end. A
-// slow terminal makes the buffer fill, never the program's clock stop.
+// non-blocking file description, handed over as fast as the terminal takes
+// them and never waited for, except at the very end. A slow terminal makes
+// the buffer fill, never the program's clock stop.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-#include "terminal/link_pace.h"
 
 namespace korvane {
 
@@ -26,12 +23,8 @@ class TerminalOutput {
 
   // Appends bytes to the buffer; they go out whole and in order.
   void Queue(std::string_view bytes);
-  // Hands the terminal as much of the buffer as it takes now, and the link
-  // carries in time.
+  // Hands the terminal as much of the buffer as it takes now.
   void Send();
-  // How long until Send may hand over more of what waits; 0 when it may
-  // now, or when nothing waits.
-  TimeMs UntilRoom() const;
   // Everything queued is with the terminal.
   bool Idle() const { return sent_ == buffer_.size(); }
   // Bytes queued and not yet taken.
@@ -43,14 +36,11 @@ class TerminalOutput {
   bool Drain(int timeout_ms);
 
  private:
-  void Send(bool paced);
-
   int fd_;
   bool own_fd_ = false;
   bool gone_ = false;  // the terminal is gone: nothing more reaches it
   std::string buffer_;
   std::size_t sent_ = 0;
-  LinkPace pace_;
 };
 
 }  // namespace korvane
