@@ -3,41 +3,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <limits>
 
 #include "console/cp437.h"
 #include "console/vga.h"
+#include "terminal/cursor_moves.h"
 #include "terminal/escapes.h"
 #include "terminal/repeat_runs.h"
 
 namespace korvane {
 
 namespace {
-
-// The 16 standard colours in SGR order, as the VGA shows them: at full
-// brightness every text colour maps to its own standard colour.
-constexpr Rgb8 kStandardColors[16] = {
-    {0x00, 0x00, 0x00}, {0xAA, 0x00, 0x00}, {0x00, 0xAA, 0x00}, {0xAA, 0x55, 0x00},
-    {0x00, 0x00, 0xAA}, {0xAA, 0x00, 0xAA}, {0x00, 0xAA, 0xAA}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0xFF, 0x55, 0x55}, {0x55, 0xFF, 0x55}, {0xFF, 0xFF, 0x55},
-    {0x55, 0x55, 0xFF}, {0xFF, 0x55, 0xFF}, {0x55, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
-};
-
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The six intensities of the xterm colour cube.
-constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
-
-int Distance(Rgb8 a, Rgb8 b) {
-  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
-  return dr * dr + dg * dg + db * db;
-}
-
-int NearestCubeLevel(int v) {
-  if (v < 48) return 0;
-  if (v < 115) return 1;
-  return (v - 35) / 40;
-}
 
 // Glyphs that show no foreground: their foreground colour does not matter.
 bool IsBlank(std::uint8_t glyph) {
@@ -50,77 +25,15 @@ void AppendNumber(std::string& out, int value) {
   out.append(text, end);
 }
 
-int Digits(int value) {
-  return value >= 100 ? 3 : value >= 10 ? 2 : 1;
-}
-
-// What a cursor move costs: "\x1b[" and its final byte, before the number.
-constexpr int kMoveBytes = 3;
-// The longest forward move in a row, "\x1b[79C": rewriting a gap of
-// unchanged cells that costs more glyph bytes than this is never cheaper.
-constexpr int kLongestMoveBytes = kMoveBytes + 2;
 // A cell that needs an SGR of its own is never rewritten to bridge a gap:
 // its cost is beyond any move.
 constexpr int kCostOfCellNeedingSgr = 1000;
 
 }  // namespace
 
-int Nearest256(Rgb8 color) {
-  const int r = NearestCubeLevel(color.r), g = NearestCubeLevel(color.g),
-            b = NearestCubeLevel(color.b);
-  const Rgb8 cube{static_cast<std::uint8_t>(kCubeLevels[r]),
-                  static_cast<std::uint8_t>(kCubeLevels[g]),
-                  static_cast<std::uint8_t>(kCubeLevels[b])};
-  const int average = (color.r + color.g + color.b) / 3;
-  const int grey_step = average < 3 ? 0 : std::min((average - 3) / 10, 23);
-  int best_grey = grey_step;
-  // The step above may be nearer.
-  if (grey_step < 23) {
-    const auto level = [](int step) {
-      const auto v = static_cast<std::uint8_t>(8 + 10 * step);
-      return Rgb8{v, v, v};
-    };
-    if (Distance(color, level(grey_step + 1)) < Distance(color, level(grey_step))) {
-      best_grey = grey_step + 1;
-    }
-  }
-  const auto grey_value = static_cast<std::uint8_t>(8 + 10 * best_grey);
-  const Rgb8 grey{grey_value, grey_value, grey_value};
-  if (Distance(color, grey) < Distance(color, cube)) return 232 + best_grey;
-  return 16 + 36 * r + 6 * g + b;
-}
-
-int Nearest16(Rgb8 color) {
-  int best = 0;
-  int best_distance = std::numeric_limits<int>::max();
-  for (int i = 0; i < 16; ++i) {
-    const int d = Distance(color, kStandardColors[i]);
-    if (d < best_distance) best = i, best_distance = d;
-  }
-  return best;
-}
-
-int PcToAnsiColor(int pc_color) {
-  return kPcToAnsi[pc_color & 7] + (pc_color & 8);
-}
-
 void Renderer::Invalidate() {
   terminal_ = Terminal{};
   shown_.fill(Shown{});
-}
-
-std::uint32_t ColorValue(ColorMode mode, Rgb8 rgb, int pc_color) {
-  switch (mode) {
-    case ColorMode::kTrueColor:
-      return (static_cast<std::uint32_t>(rgb.r) << 16) | (rgb.g << 8) | rgb.b;
-    case ColorMode::kIndexed256:
-      return static_cast<std::uint32_t>(Nearest256(rgb));
-    case ColorMode::kIndexed16:
-      return static_cast<std::uint32_t>(Nearest16(rgb));
-    case ColorMode::kLinuxConsole:
-      return static_cast<std::uint32_t>(PcToAnsiColor(pc_color));
-  }
-  return 0;
 }
 
 void Renderer::AppendColor(bool background, std::uint32_t value, std::string& out) const {
@@ -188,141 +101,6 @@ void Renderer::AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::
   if (set_fg) terminal_.sgr_fg = fg;
   if (set_bg) terminal_.sgr_bg = bg;
 }
-
-namespace {
-
-// CSI, the count unless it is 1 (the default), and the final byte: its
-// length, and appended where `out` is given.
-int CsiCount(std::string* out, int count, char final_byte) {
-  if (out != nullptr) {
-    *out += escape::kCsi;
-    if (count != 1) AppendNumber(*out, count);
-    *out += final_byte;
-  }
-  return count == 1 ? 3 : 3 + Digits(count);
-}
-
-int Repeat(std::string* out, int count, char byte) {
-  if (out != nullptr) out->append(static_cast<std::size_t>(count), byte);
-  return count;
-}
-
-// The cheapest way along a row from a known column: carriage return,
-// forward, backward (backspaces where they are shorter) or absolute.
-int ColumnMove(std::string* out, int from, int to) {
-  if (from == to) return 0;
-  if (to == 1) return Repeat(out, 1, '\r');
-  if (to > from) return CsiCount(out, to - from, 'C');
-  const int back = from - to;
-  const int backward = back == 1 ? 1 : std::min(back, 3 + Digits(back));
-  const int absolute = 3 + Digits(to);
-  if (backward > absolute) return CsiCount(out, to, 'G');
-  return backward == back ? Repeat(out, back, '\b') : CsiCount(out, back, 'D');
-}
-
-// Up or down from a known row: line feeds down (the target row exists and
-// output processing is off, so they neither scroll nor return), a reverse
-// index one row up (the cursor is below row 1), CUD and CUU further.
-int RowMove(std::string* out, int from, int to) {
-  const int down = to - from;
-  if (down == 0) return 0;
-  if (down > 0 && down <= 3) return Repeat(out, down, '\n');
-  if (down > 3) return CsiCount(out, down, 'B');
-  if (down == -1) {
-    if (out != nullptr) *out += escape::kReverseIndex;
-    return static_cast<int>(escape::kReverseIndex.size());
-  }
-  return CsiCount(out, -down, 'A');
-}
-
-// From a cursor whose row is known: after column 80 its column is not
-// (terminals differ on where a full row leaves it, shown as column 0), but
-// a carriage return brings it to column 1 of that row in every one.
-int RelativeMove(std::string* out, int from_column, int from_row, int column, int row) {
-  int bytes = 0;
-  if (from_column == 0) {
-    bytes += Repeat(out, 1, '\r');
-    from_column = 1;
-  }
-  bytes += RowMove(out, from_row, row);
-  return bytes + ColumnMove(out, from_column, column);
-}
-
-// Always right, whatever the terminal's cursor does at column 80.
-int AbsoluteMove(std::string* out, int column, int row) {
-  if (out != nullptr) {
-    *out += escape::kCsi;
-    if (row > 1 || column > 1) AppendNumber(*out, row);
-    if (column > 1) {
-      *out += ';';
-      AppendNumber(*out, column);
-    }
-    *out += 'H';
-  }
-  return 3 + (row > 1 || column > 1 ? Digits(row) : 0) + (column > 1 ? 1 + Digits(column) : 0);
-}
-
-// What each part of a move costs, for every distance and place: filled
-// once by the procedures above, looked up to choose a move and to cost a
-// frame's order.
-struct MoveCostTable {
-  // [from][to] along a row; [down + kScreenRows] up or down; [column][row]
-  // absolute.
-  std::array<std::array<std::uint8_t, kScreenColumns + 1>, kScreenColumns + 1> column{};
-  std::array<std::uint8_t, 2 * kScreenRows + 1> row{};
-  std::array<std::array<std::uint8_t, kScreenRows + 1>, kScreenColumns + 1> absolute{};
-};
-
-const MoveCostTable& MoveCosts() {
-  static const MoveCostTable table = [] {
-    MoveCostTable t;
-    for (int from = 1; from <= kScreenColumns; ++from)
-      for (int to = 1; to <= kScreenColumns; ++to)
-        t.column[from][to] = static_cast<std::uint8_t>(ColumnMove(nullptr, from, to));
-    for (int down = -kScreenRows; down <= kScreenRows; ++down)
-      t.row[down + kScreenRows] = static_cast<std::uint8_t>(RowMove(nullptr, 0, down));
-    for (int column = 1; column <= kScreenColumns; ++column)
-      for (int row = 1; row <= kScreenRows; ++row)
-        t.absolute[column][row] = static_cast<std::uint8_t>(AbsoluteMove(nullptr, column, row));
-    return t;
-  }();
-  return table;
-}
-
-// The bytes of RelativeMove, by table.
-int RelativeMoveBytes(int from_column, int from_row, int column, int row) {
-  const MoveCostTable& costs = MoveCosts();
-  return (from_column == 0 ? 1 : 0) + costs.row[row - from_row + kScreenRows] +
-         costs.column[from_column == 0 ? 1 : from_column][column];
-}
-
-// Whether a relative move is the shorter; a row of 0 is a cursor nowhere
-// known, which only an absolute move can leave.
-bool RelativeIsShorter(int from_column, int from_row, int column, int row) {
-  return from_row > 0 &&
-         RelativeMoveBytes(from_column, from_row, column, row) < MoveCosts().absolute[column][row];
-}
-
-// The shorter of the two.
-void CursorMove(std::string& out, int from_column, int from_row, int column, int row) {
-  if (from_row == row && from_column == column) return;
-  if (RelativeIsShorter(from_column, from_row, column, row)) {
-    RelativeMove(&out, from_column, from_row, column, row);
-  } else {
-    AbsoluteMove(&out, column, row);
-  }
-}
-
-// The bytes CursorMove writes.
-int CursorMoveBytes(int from_column, int from_row, int column, int row) {
-  if (from_row == row && from_column == column) return 0;
-  if (RelativeIsShorter(from_column, from_row, column, row)) {
-    return RelativeMoveBytes(from_column, from_row, column, row);
-  }
-  return MoveCosts().absolute[column][row];
-}
-
-}  // namespace
 
 void Renderer::MoveTo(int column, int row, std::string& out) {
   CursorMove(out, terminal_.cursor_column, terminal_.cursor_row, column, row);

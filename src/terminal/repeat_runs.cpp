@@ -1,23 +1,8 @@
 #include "terminal/repeat_runs.h"
 
-#include <charconv>
-
-#include "terminal/escapes.h"
+#include "terminal/cursor_moves.h"
 
 namespace korvane {
-
-namespace {
-
-int Digits(std::size_t value) {
-  return value >= 100 ? 3 : value >= 10 ? 2 : 1;
-}
-
-// Bytes of REP for `more` repeats: CSI, the count unless it is 1, 'b'.
-std::size_t RepeatBytes(std::size_t more) {
-  return escape::kCsi.size() + 1 + (more == 1 ? 0 : static_cast<std::size_t>(Digits(more)));
-}
-
-}  // namespace
 
 void GlyphRuns::Append(std::string_view glyph, std::string& out) {
   if (repeat_ && count_ > 0 && out.size() == end_ && glyph == glyph_) {
@@ -39,13 +24,11 @@ void GlyphRuns::Finish(std::string& out) {
   count_ = 0;
   if (!repeat_ || count < 2) return;
   const std::size_t more = count - 1;
-  if (RepeatBytes(more) >= more * glyph_.size()) return;
-  std::string repeat(escape::kCsi);
-  if (more != 1) {
-    char text[12];
-    repeat.append(text, std::to_chars(text, text + sizeof text, more).ptr);
-  }
-  repeat += 'b';
+  // REP: CSI, the count of repeats unless it is 1, 'b'.
+  const auto repeats = static_cast<int>(more);
+  if (static_cast<std::size_t>(CsiCount(nullptr, repeats, 'b')) >= more * glyph_.size()) return;
+  std::string repeat;
+  CsiCount(&repeat, repeats, 'b');
   out.replace(start_ + glyph_.size(), more * glyph_.size(), repeat);
 }
 
