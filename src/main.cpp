@@ -1,12 +1,14 @@
 // korvane-appgen: the application generator of the Korvane art group.
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/output_file.h"
 #include "console/program_exit.h"
 #include "music/music.h"
+#include "music/music_choice.h"
 #include "program/command_line.h"
 #include "program/sequence.h"
 #include "terminal/terminal_device.h"
@@ -32,7 +34,8 @@ int RunOn(korvane::Device& device) {
   IgnoreFileSizeLimitSignal();
   try {
     ConsoleSession console(device);
-    MusicPlayer music;
+    std::optional<MusicPlayer> music;  // none: every music call does nothing
+    if (MusicWantedHere()) music.emplace();
     RunProgramSequence();
   } catch (const ProgramExit& exit) {
     return exit.exit_code;
@@ -44,12 +47,18 @@ int RunOn(korvane::Device& device) {
 
 int main(int argc, char** argv) {
   using namespace korvane;
-  const CommandLineRequest request = ReadCommandLine(argc, argv);
+  const CommandLine line = ReadCommandLine(argc, argv);
+  const CommandLineRequest request = line.request;
   switch (request) {
     case CommandLineRequest::kUsage:
       return PrintText(UsageText());
     case CommandLineRequest::kVersion:
       return PrintText(VersionText());
+    case CommandLineRequest::kUsageError:
+      // As GNU programs do: the reason and the usage on stderr, exit code 2.
+      std::fprintf(stderr, "%s%.*s", UsageErrorText(line.unknown).c_str(),
+                   static_cast<int>(UsageText().size()), UsageText().data());
+      return 2;
     case CommandLineRequest::kRun:
     case CommandLineRequest::kRunInWindow:
       break;

@@ -222,7 +222,7 @@ void Renderer::AppendCursor(const Frame& frame, std::string& out) {
     terminal_.cursor_visible = true;
   }
   // The Linux console has an underline cursor already and no DECSCUSR.
-  if (!terminal_.cursor_shape_set && mode_ != ColorMode::kLinuxConsole) {
+  if (!terminal_.cursor_shape_set && underline_cursor_ && mode_ != ColorMode::kLinuxConsole) {
     out += escape::kUnderlineCursor;
     terminal_.cursor_shape_set = true;
   }

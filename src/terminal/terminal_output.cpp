@@ -58,6 +58,7 @@ void TerminalOutput::Send() {
     const ssize_t n = write(fd_, buffer_.data() + sent_, buffer_.size() - sent_);
     if (n > 0) {
       sent_ += static_cast<std::size_t>(n);
+      total_ += static_cast<std::size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

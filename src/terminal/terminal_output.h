@@ -34,6 +34,8 @@ class TerminalOutput {
   // Waits until everything queued is taken or `timeout_ms` has passed;
   // false when bytes were left.
   bool Drain(int timeout_ms);
+  // Bytes handed to the terminal so far.
+  std::size_t Total() const { return total_; }
 
  private:
   int fd_;
@@ -41,6 +43,7 @@ class TerminalOutput {
   bool gone_ = false;  // the terminal is gone: nothing more reaches it
   std::string buffer_;
   std::size_t sent_ = 0;
+  std::size_t total_ = 0;
 };
 
 }  // namespace korvane
