@@ -336,4 +336,21 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+std::optional<char32_t> TakeUtf8(std::string_view& text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
+  if (length == 0 || length > text.size()) {
+    text.remove_prefix(1);
+    return std::nullopt;
+  }
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (text[i] & 0x3F);
+  text.remove_prefix(length);
+  return c;
+}
+
 }  // namespace korvane

@@ -19,5 +19,8 @@ std::string_view Cp437ToUtf8(std::uint8_t code);
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codepoint);
 
 void AppendUtf8(std::string& out, char32_t codepoint);
+// Decodes the next UTF-8 character from the front of `text` and removes it;
+// a malformed byte is removed as nothing. `text` must not be empty.
+std::optional<char32_t> TakeUtf8(std::string_view& text);
 
 }  // namespace korvane

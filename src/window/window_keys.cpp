@@ -1,5 +1,6 @@
 #include "window/window_keys.h"
 
+#include "console/cp437.h"
 #include "console/pc_keys.h"
 
 namespace korvane {
@@ -117,25 +118,6 @@ char UsCharacterOf(SDL_Scancode scancode) {
   return 0;
 }
 
-// Decodes the next UTF-8 character from the front of `text`; a malformed
-// byte is skipped as nothing.
-std::optional<char32_t> TakeUtf8(std::string_view& text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-  if (length == 0 || length > text.size()) {
-    text.remove_prefix(1);
-    return std::nullopt;
-  }
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (text[i] & 0x3F);
-  text.remove_prefix(length);
-  return c;
-}
-
 }  // namespace
 
 bool IsModifierKey(SDL_Scancode scancode) {
@@ -161,8 +143,7 @@ void WindowKeyboard::KeyDown(SDL_Scancode scancode, std::uint16_t modifiers) {
   if (const NamedKey* named = FindNamedKey(scancode)) {
     swallow_text_ = true;
     if (mods.alt && named->digit >= 0) {
-      alt_code_ = (alt_code_ * 10 + named->digit) % 1000;
-      alt_code_typed_ = true;
+      alt_code_.Digit(named->digit);
       return;
     }
     const bool numlock = (modifiers & KMOD_NUM) != 0;
@@ -184,12 +165,7 @@ void WindowKeyboard::KeyDown(SDL_Scancode scancode, std::uint16_t modifiers) {
 
 void WindowKeyboard::KeyUp(SDL_Scancode scancode) {
   if (scancode != SDL_SCANCODE_LALT && scancode != SDL_SCANCODE_RALT) return;
-  // The BIOS types a code of 0 as nothing.
-  if (alt_code_typed_ && alt_code_ % 256 != 0) {
-    Push(KeyEvent{0, static_cast<std::uint8_t>(alt_code_ % 256)});
-  }
-  alt_code_ = 0;
-  alt_code_typed_ = false;
+  if (const auto key = alt_code_.Release()) Push(*key);
 }
 
 void WindowKeyboard::Text(std::string_view utf8) {
@@ -219,8 +195,7 @@ void WindowKeyboard::Clear() {
   keys_.clear();
   swallow_text_ = false;
   text_scan_ = 0;
-  alt_code_ = 0;
-  alt_code_typed_ = false;
+  alt_code_.Clear();
 }
 
 }  // namespace korvane
