@@ -1,15 +1,49 @@
-// What the renderer writes per frame in each colour depth, against the
-// lower bound of glyph bytes plus one SGR per colour run in reading order: a
-// whole screen drawn afresh, and the frames of a palette fade (75 steps out,
-// 75 in). Drawing a colour at a time, where colours alternate along the
-// rows, the renderer needs fewer SGRs than that and can go below it; the
-// Linux console's fades change only its palette, which the bound leaves out.
-// The fades also report where their bytes go: moves, SGRs, the
-// synchronized-output wrapper and glyphs (REP included), per frame. Each
-// runs for a terminal that repeats a character on REP and one that does not.
+// What the renderer writes per frame in each colour depth, and what it costs
+// in CPU, against a lower bound no output can go below: a whole screen drawn
+// afresh, and the frames of a palette fade (75 steps out, 75 in). The fades
+// also report where their bytes go: moves, SGRs, the synchronized-output
+// wrapper, Linux console palette slots and glyphs (REP included), per frame.
+// Each runs for a terminal that repeats a character on REP and one that does
+// not.
+//
+// The lower bound of a frame is the sum of three minimums, each one that any
+// output bringing the terminal from the frame before to this one must pay:
+// - glyphs: every changed cell must be written. Cells in a row of one glyph
+//   in one colour pair (a "same run", reading on across the end of a row,
+//   where a terminal may wrap) that hold m changed cells cost at least the
+//   glyph once and, for the other m - 1, their glyphs or a REP, which is at
+//   least 3 bytes (CSI and 'b'); a run of blanks may instead be erased, at
+//   least 3 bytes too. So min(m * g, g + min((m - 1) * g, 3)) for glyphs, and
+//   min(m * g, 3) for blanks; without REP, m * g and min(m * g, 3).
+// - colours: every colour a changed cell needs (background; foreground where
+//   the cell shows one) must be set in an SGR unless it is in force when the
+//   frame starts, which at best is one foreground and one background: the
+//   longest needed of each (none after the terminal was cleared). Each needed colour costs its
+//   parameter bytes; k SGRs cost 3 bytes each (CSI and 'm') and there are at least as many as the
+//   larger of the foregrounds and the backgrounds to set; parameters in one SGR are parted by ';'.
+// - reaching runs: the changed cells fall into separate runs, in reading
+//   order across the ends of rows. After the first (where the cursor may
+//   stand already) each is reached only by a move (at least one byte: CR,
+//   LF, BS or HT) or by rewriting cells before it (at least one byte a
+//   cell): one byte a run.
+//   Terminals' default colours are not known, so no reset sets a needed one.
+// - the Linux console: each palette slot whose colour changes costs its
+//   sequence, 10 bytes.
+// Synchronized output and the cursor are left free. A full block (and a
+// half block of one colour) is a blank on its colour where that colour shows
+// as a background, as the renderer draws it.
+//
+// Drawing those blocks as blanks (so that no font shows a seam between
+// rows) changed the bytes of a fade frame, with REP / without, from: intro
+// 1910 / 2345 to 1817 / 2082 in 24-bit colour, 536 / 645 to 511 / 592 in
+// 256, 110 / 136 to 100 / 119 in 16; title 1982 / 2167 to 2337 / 2512,
+// 719 / 770 to 839 / 887, 79 / 85 to 89 / 95 (its blocks stand beside
+// glyphs of their colour on another background: each is now an SGR of its
+// own); the Linux console's fades change only its palette either way.
 #include <benchmark/benchmark.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,32 +130,100 @@ bool IsBlank(std::uint8_t glyph) {
   return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF;
 }
 
-// Glyph bytes of the cells that must be drawn plus one SGR wherever the
-// colour differs from the cell drawn before, in reading order (moves cost
-// nothing here). A blank shows no foreground, so only its background counts.
+// The parameter bytes that set a colour. The Linux console's foreground
+// may need no change of intensity: its colour alone, 2 bytes.
+std::size_t ColourPartBytes(ColorMode mode, std::uint32_t value, bool background) {
+  if (mode == ColorMode::kLinuxConsole) return 2;
+  return SgrBytes(mode, background ? std::nullopt : std::optional(value),
+                  background ? std::optional(value) : std::nullopt) -
+         3;
+}
+
+// The lower bound described at the top, of the frame with `dac` after the
+// frame with `before` (none: a terminal that shows nothing known).
 std::size_t LowerBound(ColorMode mode, const Screen& screen, const DacTable& dac,
-                       const DacTable* before) {
-  std::size_t bytes = 0;
-  std::optional<std::uint32_t> current_fg, current_bg;
+                       const DacTable* before, bool repeat) {
+  struct Looks {
+    std::uint8_t glyph = 0;
+    std::uint32_t fg = 0, bg = 0;
+    bool blank = false;
+  };
+  const auto looks = [&](const DacTable& table, const Cell& cell) {
+    const int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
+    // A full block (or a half block of one colour) goes out as a blank on
+    // its colour wherever that colour shows as a background.
+    const bool one_colour = cell.ch == 0xDB || ((cell.ch == 0xDC || cell.ch == 0xDF) && fg == bg);
+    if (one_colour && (mode != ColorMode::kLinuxConsole || fg < 8)) {
+      return Looks{0x20, 0, ModeColor(mode, table, screen.palette, fg), true};
+    }
+    return Looks{cell.ch, ModeColor(mode, table, screen.palette, fg),
+                 ModeColor(mode, table, screen.palette, bg), IsBlank(cell.ch)};
+  };
+  const auto same = [](const Looks& a, const Looks& b) {
+    return a.glyph == b.glyph && a.bg == b.bg && (a.blank || a.fg == b.fg);
+  };
+  std::size_t glyphs = 0, runs = 0;
+  std::set<std::uint32_t> fgs, bgs;
+  std::optional<Looks> same_run;  // the looks of the same run going on
+  std::size_t same_run_changed = 0;
+  bool in_run = false;  // the cell before was changed
+  const auto end_same_run = [&] {
+    if (!same_run || same_run_changed == 0) return;
+    const std::size_t g = Cp437ToUtf8(same_run->glyph).size();
+    const std::size_t m = same_run_changed;
+    std::size_t bytes = m * g;
+    if (same_run->blank) {
+      bytes = std::min<std::size_t>(bytes, 3);
+    } else if (repeat) {
+      bytes = std::min(bytes, g + std::min<std::size_t>((m - 1) * g, 3));
+    }
+    glyphs += bytes;
+  };
   for (const Cell& cell : screen.cells) {
-    const bool blank = IsBlank(cell.ch);
-    const std::uint32_t fg = ModeColor(mode, dac, screen.palette, cell.attr & 15);
-    const std::uint32_t bg = ModeColor(mode, dac, screen.palette, (cell.attr >> 4) & 7);
-    if (before != nullptr && bg == ModeColor(mode, *before, screen.palette, (cell.attr >> 4) & 7) &&
-        (blank || fg == ModeColor(mode, *before, screen.palette, cell.attr & 15))) {
-      continue;
+    const Looks now = looks(dac, cell);
+    const bool changed = before == nullptr || !same(now, looks(*before, cell));
+    if (!same_run || !same(now, *same_run) || now.blank != same_run->blank) {
+      end_same_run();
+      same_run = now;
+      same_run_changed = 0;
     }
-    const bool set_fg = !blank && current_fg != fg;
-    const bool set_bg = current_bg != bg;
-    if (set_fg || set_bg) {
-      bytes += SgrBytes(mode, set_fg ? std::optional(fg) : std::nullopt,
-                        set_bg ? std::optional(bg) : std::nullopt);
+    if (changed) {
+      ++same_run_changed;
+      bgs.insert(now.bg);
+      if (!now.blank) fgs.insert(now.fg);
+      if (!in_run) ++runs;
     }
-    if (set_fg) current_fg = fg;
-    current_bg = bg;
-    bytes += Cp437ToUtf8(cell.ch).size();
+    in_run = changed;
   }
-  return bytes;
+  end_same_run();
+  // Colours: after a frame, the longest needed one of each kind may be in
+  // force already.
+  const auto parts = [&](const std::set<std::uint32_t>& needed, bool background) {
+    std::size_t bytes = 0, longest = 0;
+    for (const std::uint32_t value : needed) {
+      const std::size_t part = ColourPartBytes(mode, value, background);
+      bytes += part;
+      longest = std::max(longest, part);
+    }
+    const bool carries = before != nullptr && !needed.empty();
+    return std::pair{bytes - (carries ? longest : 0), needed.size() - (carries ? 1 : 0)};
+  };
+  const auto [fg_bytes, fg_count] = parts(fgs, false);
+  const auto [bg_bytes, bg_count] = parts(bgs, true);
+  const std::size_t sgr =
+      fg_bytes + bg_bytes + 3 * std::max(fg_count, bg_count) + std::min(fg_count, bg_count);
+  std::size_t palette = 0;
+  if (mode == ColorMode::kLinuxConsole) {
+    // The console shows its palette: only slots that change cost bytes, and
+    // no cell changes.
+    for (int pc = 0; pc < 16; ++pc) {
+      const Rgb8 now = ToRgb8(dac[screen.palette[static_cast<std::size_t>(pc)]]);
+      if (before == nullptr ||
+          !(now == ToRgb8((*before)[screen.palette[static_cast<std::size_t>(pc)]])))
+        palette += 10;
+    }
+  }
+  return glyphs + sgr + (runs > 0 ? runs - 1 : 0) + palette;
 }
 
 // Where a frame's bytes go: cursor moves (CSI other than SGR, CR, LF),
@@ -169,7 +271,7 @@ void FullFrame(benchmark::State& state) {
     renderer.Render(Frame{screen.cells, dac, screen.palette, 1, 1, false}, out);
     benchmark::DoNotOptimize(out.data());
   }
-  const std::size_t bound = LowerBound(mode, screen, dac, nullptr);
+  const std::size_t bound = LowerBound(mode, screen, dac, nullptr, state.range(2) != 0);
   state.counters["bytes"] = static_cast<double>(out.size());
   state.counters["lower_bound"] = static_cast<double>(bound);
   state.counters["ratio"] = static_cast<double>(out.size()) / static_cast<double>(bound);
@@ -186,7 +288,8 @@ void FadeFrame(benchmark::State& state) {
   for (int step = 74; step >= 0; --step) steps.push_back(FadeStep(step));
   std::size_t bound = 0;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    bound += LowerBound(mode, screen, steps[i], &steps[(i + steps.size() - 1) % steps.size()]);
+    bound += LowerBound(mode, screen, steps[i], &steps[(i + steps.size() - 1) % steps.size()],
+                        state.range(2) != 0);
   }
   const auto frame_of = [&](const DacTable& dac) {
     return Frame{screen.cells, dac, screen.palette, 1, 1, false};
@@ -207,17 +310,27 @@ void FadeFrame(benchmark::State& state) {
       AddBreakdown(out, breakdown);
     }
   }
-  Renderer renderer(mode);
-  renderer.UseRepeat(state.range(2) != 0);
+  // Timed: a picture's life as the program's renderer meets it, by a
+  // renderer that knows nothing of it yet: drawn afresh, then its fades,
+  // 151 frames in all.
   std::string out;
-  renderer.Render(frame_of(steps.back()), out);
-  std::size_t frame = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    Renderer renderer(mode);
+    renderer.UseRepeat(state.range(2) != 0);
+    state.ResumeTiming();
     out.clear();
-    renderer.Render(frame_of(steps[frame]), out);
-    benchmark::DoNotOptimize(out.data());
-    frame = (frame + 1) % steps.size();
+    renderer.Render(frame_of(steps.back()), out);
+    for (const DacTable& dac : steps) {
+      out.clear();
+      renderer.Render(frame_of(dac), out);
+      benchmark::DoNotOptimize(out.data());
+    }
   }
+  // Seconds of CPU a frame.
+  state.counters["cpu_per_frame"] = benchmark::Counter(
+      static_cast<double>(steps.size() + 1),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   const auto per_frame = [&](std::size_t bytes) {
     return static_cast<double>(bytes) / static_cast<double>(steps.size());
   };

@@ -30,14 +30,6 @@ std::vector<int> NearestFirst(const DrawCosts& costs) {
   return order;
 }
 
-// The cost of the step into order[i] (from the cursor for i = 0); nothing
-// past the end.
-int StepInto(const DrawCosts& costs, const std::vector<int>& order, std::size_t i) {
-  if (i >= order.size()) return 0;
-  if (i == 0) return costs.from_start[static_cast<std::size_t>(order[0])];
-  return costs.Between(order[i - 1], order[i]);
-}
-
 // For each piece, the few pieces that are cheapest to come from and to go
 // to next: the places worth trying when a stretch of the order moves.
 struct Neighbours {
@@ -167,20 +159,13 @@ class Improving {
 
 }  // namespace
 
-int CostOfOrder(const DrawCosts& costs, const std::vector<int>& order) {
-  int total = 0;
-  for (std::size_t i = 0; i < order.size(); ++i) total += StepInto(costs, order, i);
-  return total;
-}
-
-std::vector<int> CheapestDrawOrder(const DrawCosts& costs) {
-  if (costs.count < 2) return NearestFirst(costs);
+std::vector<int> CheapestDrawOrder(const DrawCosts& costs, int rounds) {
+  if (costs.count < 2 || rounds == 0) return NearestFirst(costs);
   const Neighbours near = NearestNeighbours(costs);
   Improving order(costs, NearestFirst(costs));
   // Every move saves bytes, so this ends; the cap on rounds keeps a frame's
   // time bounded whatever the costs.
-  constexpr int kMostRounds = 8;
-  for (int round = 0; round < kMostRounds; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     int moved = 0;
     for (std::size_t length = 1; length <= 3; ++length) moved += order.MoveStretches(near, length);
     if (moved == 0) break;

@@ -21,10 +21,9 @@ struct DrawCosts {
   }
 };
 
-// The pieces 0..count-1 in the order to draw them.
-std::vector<int> CheapestDrawOrder(const DrawCosts& costs);
-
-// What drawing in an order costs.
-int CostOfOrder(const DrawCosts& costs, const std::vector<int>& order);
+// The pieces 0..count-1 in the order to draw them, nearest-first improved
+// in at most `rounds` rounds (each saves bytes, so it ends sooner where none
+// can be saved): the cap keeps the time bounded whatever the costs.
+std::vector<int> CheapestDrawOrder(const DrawCosts& costs, int rounds = 8);
 
 }  // namespace korvane

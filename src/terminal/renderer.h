@@ -15,25 +15,16 @@
 #include "console/dac_rgb.h"
 #include "console/device.h"
 #include "terminal/colour_depth.h"
+#include "terminal/colour_map.h"
 #include "terminal/draw_order.h"
+#include "terminal/repeat_runs.h"
 
 namespace korvane {
-
-// The xterm 256-colour entry (16..255) nearest to a colour.
-int Nearest256(Rgb8 color);
-// The standard colour (0..15, SGR order) nearest to a colour.
-int Nearest16(Rgb8 color);
-// The value that stands for a colour in an SGR of the mode: 0xRRGGBB, a
-// palette index, or (Linux console) the ANSI colour of the PC colour.
-std::uint32_t ColorValue(ColorMode mode, Rgb8 rgb, int pc_color);
-// PC text colour (blue = 1) -> SGR colour number (red = 1).
-int PcToAnsiColor(int pc_color);
 
 class Renderer {
  public:
   explicit Renderer(ColorMode mode) : mode_(mode) { Invalidate(); }
 
-  ColorMode Mode() const { return mode_; }
   // Whether the terminal repeats a character on REP: runs of one character
   // are then written once and repeated.
   void UseRepeat(bool repeat) { repeat_ = repeat; }
@@ -59,11 +50,20 @@ class Renderer {
     std::array<Rgb8, 16> rgb{};
     std::array<std::uint32_t, 16> value{};
     std::uint32_t Fg(const Cell& cell) const { return value[cell.attr & 0x0F]; }
-    std::uint32_t Bg(const Cell& cell) const { return value[(cell.attr >> 4) & 0x07]; }
+    // Of a drawn cell, whose background may be any of the 16 (see
+    // FindDrawnCells).
+    std::uint32_t Bg(const Cell& cell) const { return value[(cell.attr >> 4) & 0x0F]; }
   };
   static constexpr std::uint32_t kUnknownColor = 0xFFFFFFFF;
 
   Colours ColoursOf(const Frame& frame) const;
+  // Whether the terminal shows a text colour as a background too.
+  bool ShowsAsBackground(int pc_color) const;
+  // The cells as they are drawn: a full block (and a half block of one
+  // colour) as a blank on its colour, where that colour shows as a
+  // background, so that fonts that leave a gap between rows show none; the
+  // background of a drawn cell may be any of the 16 colours (bits 4-7).
+  void FindDrawnCells(const CellGrid& cells);
   // The steps of a frame, in the order they are written.
   void AppendPalette(const std::array<Rgb8, 16>& colors, std::string& out);
   void AppendCursorHiding(const Frame& frame, std::string& out);
@@ -86,13 +86,23 @@ class Renderer {
     bool has_fg = false;             // false: only blanks, any foreground will do
     int fg_bytes = 0, bg_bytes = 0;  // of each colour in an SGR
   };
-  // Splits the changed cells into pieces; false when there are too many to
-  // order in the time of a frame.
-  bool FindPieces(const Frame& frame, const Colours& colours);
-  // Whether the pieces lie where those of the last order found did.
-  bool SamePlacesAsLastOrdered() const;
+  // Splits the changed cells (or every cell) into pieces; false when every
+  // cell makes too many to order in the time of a frame.
+  bool FindPieces(const Frame& frame, const Colours& colours, bool every_cell,
+                  std::vector<Piece>& pieces);
+  // Whether the frame's picture has an order of its runs, found for the
+  // first frame that shows it.
+  bool PictureOrdered(const Frame& frame);
+  // Whether the pieces lie where those of the last order searched for did.
+  bool SamePlacesAsLastSearched() const;
   // What every step from the cursor and between pieces costs.
-  void CostSteps(const Frame& frame, const Colours& colours);
+  void CostSteps(const Frame& frame, const Colours& colours, std::vector<Piece>& pieces);
+  // The bytes of each piece's colours in an SGR.
+  void CostColours(std::vector<Piece>& pieces);
+  // Whether an order is worth its time on this frame: one that keeps
+  // losing to the reading order on a picture rests, tried now and then.
+  bool WorthTrying(Order order) const;
+  void Won(Order order, bool won);
   // Bytes of the SGR that sets what a piece needs over the colours in force.
   static int SgrBytes(std::uint32_t fg, std::uint32_t bg, const Piece& to);
   // Bytes of rewriting the unchanged cells of a row from column `first` to
@@ -103,8 +113,16 @@ class Renderer {
                    std::uint32_t fg, std::uint32_t bg) const;
   void AppendCursor(const Frame& frame, std::string& out);
 
-  // Whether the cell differs from what the terminal shows.
-  bool Changed(const Frame& frame, const Colours& colours, int index) const;
+  // Which cells differ from what the terminal shows as the frame starts.
+  void FindChanges(const Frame& frame, const Colours& colours);
+  // Whether the cell differs from what the terminal shows: changed, and not
+  // drawn yet in the order being written.
+  bool Changed(const Frame&, const Colours&, int index) const {
+    return changed_at_start_[static_cast<std::size_t>(index)] &&
+           !drawn_[static_cast<std::size_t>(index)];
+  }
+  // The terminal shows the changed cells, as the frame has them.
+  void RecordShown(const Frame& frame, const Colours& colours);
   // Writes one run of cells from `column` on: every changed cell, and the
   // unchanged ones between them where rewriting is cheaper than a move.
   // Returns the column after the run.
@@ -120,11 +138,13 @@ class Renderer {
   void AppendCell(const Cell& cell, const Colours& colours, int index, std::string& out);
   void AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::string& out);
   void AppendColor(bool background, std::uint32_t value, std::string& out) const;
+  // The SGR parameters of the frame's 16 colours, written once a frame.
+  void WriteColourTexts(const Colours& colours);
+  void AppendColorText(bool background, std::uint32_t value, std::string& out) const;
   void MoveTo(int column, int row, std::string& out);
 
   // What the terminal shows once it has taken everything rendered so far.
   struct Terminal {
-    std::array<Shown, kScreenColumns * kScreenRows> shown{};
     std::uint32_t sgr_fg = kUnknownColor;
     std::uint32_t sgr_bg = kUnknownColor;
     int cursor_column = 0;  // 0: unknown
@@ -137,19 +157,54 @@ class Renderer {
   ColorMode mode_;
   bool repeat_ = false;
   bool underline_cursor_ = true;
-  Terminal t_;
+  Terminal terminal_;
+  // What each cell shows, as of the last frame; each order being tried
+  // marks the cells it has drawn.
+  std::array<Shown, kScreenColumns * kScreenRows> shown_{};
+  CellGrid drawn_cells_{};
+  std::array<bool, kScreenColumns * kScreenRows> changed_at_start_{};
+  std::array<bool, kScreenColumns * kScreenRows> drawn_{};
   // Pieces of the frame being rendered that the terminal could show apart:
   // runs of cells and palette slots.
-  int pieces_ = 0;
+  int pieces_apart_ = 0;
   std::string body_;
   std::string other_order_;
   std::vector<int> changed_;
+  // The changed cells of a frame by the colours they need, for drawing a
+  // colour at a time: glyphs by background * 16 + foreground, blanks by
+  // background.
+  std::array<std::vector<int>, 16 * 16> glyphs_by_colour_;
+  std::array<std::vector<int>, 16> blanks_by_colour_;
   std::vector<Piece> pieces_of_frame_;
   DrawCosts draw_costs_;
-  std::vector<Piece> last_ordered_;
-  std::vector<int> last_order_;
+  // Ordering costs time in the square of the pieces: a picture of more
+  // runs than this has none, and its frames are drawn in the other orders.
+  static constexpr std::size_t kMostPieces = 320;
+  static constexpr int kPictureRounds = 0;
+  // The picture whose runs were ordered, and each cell's place in that
+  // order.
+  CellGrid picture_cells_{};
+  bool picture_ordered_ = false;
+  std::vector<Piece> picture_pieces_;
+  std::array<std::int16_t, kScreenColumns * kScreenRows> picture_rank_{};
+  static constexpr int kLossesBeforeResting = 4;
+  static constexpr int kRetryEvery = 8;
+  // Losses in a row of each order on the picture of losses_cells_.
+  std::array<int, 3> losses_{};
+  CellGrid losses_cells_{};
+  unsigned frames_ = 0;
+  // A frame of up to this many runs has its own order searched for.
+  static constexpr std::size_t kMostSearchedPieces = 48;
+  std::vector<Piece> last_searched_;
+  bool searched_ = false;  // frame_order_ is the order searched for last_searched_
+  std::vector<int> frame_order_;
   std::string colour_scratch_;
-  std::string repeat_scratch_;
+  struct ColourText {
+    std::uint32_t value = kUnknownColor;
+    std::string fg, bg;
+  };
+  std::array<ColourText, 16> colour_texts_;
+  GlyphRuns glyph_runs_;
 };
 
 }  // namespace korvane

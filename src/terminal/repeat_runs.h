@@ -1,16 +1,35 @@
-// Runs of one character in terminal output, shortened with REP (CSI n b:
-// print the character before it n more times) where that is shorter, for a
-// terminal known to repeat. Only characters written one after another with
-// nothing between are a run: a control or a sequence ends it, so each REP
+// Runs of one glyph written as the glyph and a REP (CSI n b: print the
+// character before it n more times) where that is shorter, for a terminal
+// known to repeat. The renderer writes its glyphs through this as it writes
+// them: only glyphs written one straight after another are a run, so
+// anything else written between (a move, an SGR) ends it and each REP
 // follows the very character it repeats.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace korvane {
 
-// Rewrites `bytes` (UTF-8 text, C0 controls and ESC sequences, no strings)
-// with its runs shortened; `scratch` is reused to spare allocations.
-void ShortenRepeats(std::string& bytes, std::string& scratch);
+class GlyphRuns {
+ public:
+  // Starts the glyphs of new output; `repeat`: whether runs are shortened.
+  void Start(bool repeat) {
+    repeat_ = repeat;
+    count_ = 0;
+  }
+  // Appends a glyph (its UTF-8 bytes, which must outlive the run) to `out`.
+  void Append(std::string_view glyph, std::string& out);
+  // Shortens the run written last; `out` may have grown since.
+  void Finish(std::string& out);
+
+ private:
+  bool repeat_ = false;
+  std::string_view glyph_;
+  std::size_t start_ = 0;  // where the run starts in the output
+  std::size_t end_ = 0;    // where it ends
+  std::size_t count_ = 0;  // glyphs in the run; 0: none
+};
 
 }  // namespace korvane

@@ -3,6 +3,8 @@
 // drawing procedure puts on the console, in the standard VGA colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <optional>
 #include <regex>
@@ -51,8 +53,17 @@ std::string FirstDifference(const PtyTerminal& term, const CellGrid& expected, i
     for (int column = 1; column <= kScreenColumns; ++column) {
       const Cell& want = expected[(row - 1) * kScreenColumns + column - 1];
       const ScreenCell shown = term.CellAt(column, row);
-      const char32_t glyph = want.ch == 0 ? U' ' : Cp437ToUnicode(want.ch);
-      const bool same = shown.codepoint == glyph && Near(shown.bg, kVga[(want.attr >> 4) & 7]) &&
+      char32_t glyph = want.ch == 0 ? U' ' : Cp437ToUnicode(want.ch);
+      int background = (want.attr >> 4) & 7;
+      // A full block looks the same as a blank on its colour, and a half
+      // block of one colour too.
+      const bool one_colour = glyph == U'\u2588' || ((glyph == U'\u2580' || glyph == U'\u2584') &&
+                                                     (want.attr & 0x0F) == background);
+      if (one_colour && shown.codepoint == U' ') {
+        glyph = U' ';
+        background = want.attr & 0x0F;
+      }
+      const bool same = shown.codepoint == glyph && Near(shown.bg, kVga[background]) &&
                         (glyph == U' ' || Near(shown.fg, kVga[want.attr & 0x0F]));
       if (!same)
         return "(" + std::to_string(column) + "," + std::to_string(row) + "): expected code " +
@@ -92,8 +103,15 @@ TEST(ScreensInATerminal, EachScreenShowsAsDrawnOnceItHasFadedIn) {
   EXPECT_FALSE(term.Cursor().visible) << "intro";
   term.PressKey(VTERM_KEY_ENTER);
 
-  EXPECT_EQ(WaitForScreen(term, Drawn(DrawTitleScreen), 25), "") << "title";
+  const CellGrid title = Drawn(DrawTitleScreen);
+  EXPECT_EQ(WaitForScreen(term, title, 25), "") << "title";
   EXPECT_FALSE(term.Cursor().visible) << "title";
+  // Every colour shows as a background in 24-bit colour: the title's full
+  // blocks go out as blanks on their colours (after the start-up's probe
+  // of REP, which writes one), so no font shows a seam between rows.
+  ASSERT_TRUE(std::any_of(title.begin(), title.end(), [](Cell cell) { return cell.ch == 0xDB; }));
+  const std::string out = term.Output();
+  EXPECT_EQ(out.find("\u2588", out.find("\x1b[?6n")), std::string::npos);
   term.PressKey(VTERM_KEY_ENTER);  // ANSI, highlighted from the start
 
   EXPECT_EQ(WaitForScreen(term, Drawn(DrawFormScreenAnsi), 25), "") << "form";

@@ -114,23 +114,34 @@ void ExpectShows(const Emulator& emulator, const Picture& picture, ColorMode mod
       const Cell cell =
           picture.cells[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
       const VTermScreenCell shown = emulator.At(column, row);
-      const char32_t expected_glyph = Cp437ToUnicode(cell.ch);
       const char32_t glyph = shown.chars[0] == 0 ? U' ' : shown.chars[0];
+      // A full block looks the same as a blank on its colour, and a half
+      // block of one colour too.
+      std::uint8_t code = cell.ch;
+      int background = (cell.attr >> 4) & 7;
+      const bool one_colour =
+          code == 0xDB || ((code == 0xDC || code == 0xDF) && (cell.attr & 15) == background);
+      if (one_colour && glyph == U' ') {
+        code = ' ';
+        background = cell.attr & 15;
+      }
+      const char32_t expected_glyph = Cp437ToUnicode(code);
       const Rgb8 want_fg = ToRgb8(picture.dac[picture.palette[cell.attr & 15]]);
-      const Rgb8 want_bg = ToRgb8(picture.dac[picture.palette[(cell.attr >> 4) & 7]]);
+      const Rgb8 want_bg =
+          ToRgb8(picture.dac[picture.palette[static_cast<std::size_t>(background)]]);
       bool ok = glyph == expected_glyph;
       if (mode == ColorMode::kTrueColor) {
         ok = ok && emulator.Rgb(shown.bg) == want_bg &&
-             (IsBlank(cell.ch) || emulator.Rgb(shown.fg) == want_fg);
+             (IsBlank(code) || emulator.Rgb(shown.fg) == want_fg);
       } else if (mode == ColorMode::kIndexed256) {
         ok = ok && VTERM_COLOR_IS_INDEXED(&shown.bg) &&
              shown.bg.indexed.idx == Nearest256(want_bg) &&
-             (IsBlank(cell.ch) ||
+             (IsBlank(code) ||
               (VTERM_COLOR_IS_INDEXED(&shown.fg) && shown.fg.indexed.idx == Nearest256(want_fg)));
       } else if (mode == ColorMode::kIndexed16) {
         ok = ok && VTERM_COLOR_IS_INDEXED(&shown.bg) &&
              shown.bg.indexed.idx == Nearest16(want_bg) &&
-             (IsBlank(cell.ch) ||
+             (IsBlank(code) ||
               (VTERM_COLOR_IS_INDEXED(&shown.fg) && shown.fg.indexed.idx == Nearest16(want_fg)));
       }
       if (!ok) {
@@ -343,15 +354,50 @@ TEST(Renderer, LinuxConsoleCarriesTheDacInItsPalette) {
   EXPECT_EQ(Render(renderer, picture), "\x1b]P40000aa\x1b]P1550000");
 }
 
+TEST(Renderer, FullBlocksGoOutAsBlanksOnTheirColourWhereABackgroundServes) {
+  // Full blocks in every text colour over a blue background, and half
+  // blocks of one colour and of two.
+  Picture picture = Blank();
+  for (int colour = 0; colour < 16; ++colour) {
+    picture.At(1 + colour, 1) = Cell{0xDB, static_cast<std::uint8_t>(0x10 | colour)};
+    picture.At(1 + colour, 2) = Cell{0xDB, static_cast<std::uint8_t>(0x10 | colour)};
+  }
+  picture.At(1, 3) = Cell{0xDF, 0x44};
+  picture.At(2, 3) = Cell{0xDC, 0x22};
+  picture.At(3, 3) = Cell{0xDF, 0x4E};
+  const std::string kFullBlock = "\u2588", kUpperHalf = "\u2580", kLowerHalf = "\u2584";
+  for (ColorMode mode : {ColorMode::kTrueColor, ColorMode::kIndexed256, ColorMode::kIndexed16}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Renderer renderer(mode);
+    const std::string out = Render(renderer, picture);
+    EXPECT_EQ(out.find(kFullBlock), std::string::npos);
+    EXPECT_EQ(out.find(kLowerHalf), std::string::npos);
+    // The half block of two colours has no form without a glyph.
+    EXPECT_NE(out.find(kUpperHalf), std::string::npos);
+    Emulator emulator;
+    emulator.Feed(out);
+    ExpectShows(emulator, picture, mode, "seamless blocks");
+  }
+  // The Linux console shows only its dim colours as backgrounds: bright
+  // full blocks stay glyphs.
+  Renderer console(ColorMode::kLinuxConsole);
+  const std::string out = Render(console, picture);
+  std::size_t blocks = 0;
+  for (std::size_t at = out.find(kFullBlock); at != std::string::npos;
+       at = out.find(kFullBlock, at + 1))
+    ++blocks;
+  EXPECT_EQ(blocks, 16u) << "the 8 bright colours, in two rows";
+}
+
 TEST(Renderer, ChangedCellsAreDrawnInTheOrderThatCostsLeast) {
-  // Two stems of a letter change colour: down each stem is a line feed and
-  // a backspace a cell, where along the rows every cell costs a move.
+  // Two stems of a letter (lines, three bytes each) change colour: down each stem is a line feed
+  // and a backspace a cell, where along the rows every cell costs a move.
   Renderer renderer(ColorMode::kIndexed16);
   Emulator emulator;
   Picture picture = Blank();
   for (int row = 5; row <= 8; ++row) {
-    picture.At(10, row) = Cell{0xDB, 0x07};
-    picture.At(20, row) = Cell{0xDB, 0x07};
+    picture.At(10, row) = Cell{0xB3, 0x07};
+    picture.At(20, row) = Cell{0xB3, 0x07};
   }
   emulator.Feed(Render(renderer, picture));
   for (int row = 5; row <= 8; ++row) {
@@ -359,7 +405,7 @@ TEST(Renderer, ChangedCellsAreDrawnInTheOrderThatCostsLeast) {
     picture.At(20, row).attr = 0x0D;
   }
   const std::string out = Render(renderer, picture);
-  EXPECT_NE(out.find("\u2588\n\b\u2588\n\b\u2588\n\b\u2588"), std::string::npos) << out;
+  EXPECT_NE(out.find("\u2502\n\b\u2502\n\b\u2502\n\b\u2502"), std::string::npos) << out;
   // In reading order it would be 86 bytes: a move along and one back per row.
   EXPECT_LE(out.size(), 71u) << out;
   emulator.Feed(out);

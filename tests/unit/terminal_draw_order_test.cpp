@@ -47,7 +47,7 @@ TEST(DrawOrder, GoesBackFirstWhereGoingOnLeavesALongWayBack) {
   const DrawCosts costs = OnALine({1, 2, -1});
   const std::vector<int> order = CheapestDrawOrder(costs);
   EXPECT_EQ(order, (std::vector<int>{2, 0, 1}));
-  EXPECT_EQ(CostOfOrder(costs, order), 6);
+  EXPECT_EQ(costs.from_start[2] + costs.Between(2, 0) + costs.Between(0, 1), 6);
 }
 
 }  // namespace

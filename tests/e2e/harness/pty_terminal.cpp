@@ -214,6 +214,7 @@ void PtyTerminal::ReaderLoop() {
 void PtyTerminal::Feed(const char* bytes, std::size_t length) {
   std::lock_guard lock(mutex_);
   output_.append(bytes, length);
+  arrivals_.emplace_back(std::chrono::steady_clock::now(), output_.size());
   std::string_view rest(bytes, length);
   // Queries are looked for within one read: the program writes each in one piece.
   static constexpr std::string_view kKittyQuery = "\x1b[?u";
@@ -427,6 +428,12 @@ int PtyTerminal::Bells() const {
 std::string PtyTerminal::Output() const {
   std::lock_guard lock(mutex_);
   return output_;
+}
+
+std::vector<std::pair<std::chrono::steady_clock::time_point, std::size_t>> PtyTerminal::Arrivals()
+    const {
+  std::lock_guard lock(mutex_);
+  return arrivals_;
 }
 
 std::string PtyTerminal::StandardError() const {

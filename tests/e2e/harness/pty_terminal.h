@@ -123,6 +123,9 @@ class PtyTerminal {
   int ScrolledOffLines() const;  // rows pushed into the scrollback so far
   int Bells() const;
   std::string Output() const;  // every byte the program wrote to the terminal
+  // When the output arrived: for each read, its time and the output's length
+  // after it.
+  std::vector<std::pair<std::chrono::steady_clock::time_point, std::size_t>> Arrivals() const;
   std::string StandardError() const;
 
   // While paused the emulator reads nothing: a frozen terminal, or an SSH
@@ -180,6 +183,7 @@ class PtyTerminal {
   int scrolled_off_ = 0;
   int bells_ = 0;
   std::string output_;
+  std::vector<std::pair<std::chrono::steady_clock::time_point, std::size_t>> arrivals_;
   std::string utf8_held_;  // the start of a character whose rest has not come yet
   std::string stderr_;
   bool stop_reader_ = false;
