@@ -32,7 +32,7 @@ class IntroScreenTest : public ::testing::Test {
 
 const std::vector<ExpectedText> kIntroTexts = {
     {17, 18, "application", "55555555555"},
-    {17, 19, "generator v0.34", "555555555555555"},
+    {17, 19, "generator v" KORVANE_VERSION, "555555555555555"},
     {28, 22, "[ smash enter to continue ]", "5-5D7FFFFFFFFFFFFFFFFF7D5-5"},
 };
 
