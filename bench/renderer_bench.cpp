@@ -92,10 +92,6 @@ std::size_t SgrBytes(ColorMode mode, std::optional<std::uint32_t> fg,
   return 3 + (fg ? part(*fg, false) : 0) + (fg && bg ? 1 : 0) + (bg ? part(*bg, true) : 0);
 }
 
-bool IsBlank(std::uint8_t glyph) {
-  return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF;
-}
-
 // Glyph bytes of the cells that must be drawn plus one SGR wherever the
 // colour differs from the cell drawn before, in reading order (moves cost
 // nothing here). A blank shows no foreground, so only its background counts.
@@ -104,11 +100,12 @@ std::size_t LowerBound(ColorMode mode, const Screen& screen, const DacTable& dac
   std::size_t bytes = 0;
   std::optional<std::uint32_t> current_fg, current_bg;
   for (const Cell& cell : screen.cells) {
-    const bool blank = IsBlank(cell.ch);
-    const std::uint32_t fg = ModeColor(mode, dac, screen.palette, cell.attr & 15);
-    const std::uint32_t bg = ModeColor(mode, dac, screen.palette, (cell.attr >> 4) & 7);
-    if (before != nullptr && bg == ModeColor(mode, *before, screen.palette, (cell.attr >> 4) & 7) &&
-        (blank || fg == ModeColor(mode, *before, screen.palette, cell.attr & 15))) {
+    const bool blank = IsBlankGlyph(cell.ch);
+    const int text = TextColourOf(cell.attr), background = BackgroundOf(cell.attr);
+    const std::uint32_t fg = ModeColor(mode, dac, screen.palette, text);
+    const std::uint32_t bg = ModeColor(mode, dac, screen.palette, background);
+    if (before != nullptr && bg == ModeColor(mode, *before, screen.palette, background) &&
+        (blank || fg == ModeColor(mode, *before, screen.palette, text))) {
       continue;
     }
     const bool set_fg = !blank && current_fg != fg;

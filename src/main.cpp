@@ -21,7 +21,7 @@ int PrintText(std::string_view text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   if (std::fflush(stdout) != 0 || !written) {
     std::perror("korvane-appgen: standard output");
-    return 1;
+    return korvane::kExitNotStarted;
   }
   return 0;
 }
@@ -67,6 +67,6 @@ int main(int argc, char** argv) {
     return RunOn(terminal);
   } catch (const StartupRefused& refused) {
     std::fprintf(stderr, "%s\n", refused.message.c_str());
-    return 1;
+    return kExitNotStarted;
   }
 }

@@ -45,7 +45,7 @@ class HeadlessDevice : public Device {
   // Script.
   void Type(KeyEvent key, TimeMs at_ms = 0) { script_.push_back({key, at_ms}); }
   void TypeText(std::string_view cp437);  // character keys, scan code 0
-  void TypeBreak(TimeMs at_ms = 0) { Type(KeyEvent{0, 0, true}, at_ms); }
+  void TypeBreak(TimeMs at_ms = 0) { Type(kBreakKey, at_ms); }
   std::size_t KeysLeft() const { return script_.size(); }
 
   // Readback of the live console.

@@ -36,10 +36,6 @@ class Vga {
 
   const DacTable& Dac() const { return dac_; }
   const AttributePalette& Attributes() const { return attributes_; }
-  // The colour a text colour 0..15 shows in, as the DAC stands.
-  const DacColor& ColorOf(std::uint8_t text_color) const {
-    return dac_[attributes_[text_color & 0x0F]];
-  }
 
   void SetPortLogging(bool on) { logging_ = on; }
   const std::vector<PortAccess>& PortLog() const { return log_; }

@@ -50,8 +50,6 @@ class SoundCard {
   // Closes the device and silences the chip.
   void Stop();
 
-  bool DeviceOpen() const { return device_ != 0; }
-
  private:
   bool OpenDevice();
   void CloseDevice();

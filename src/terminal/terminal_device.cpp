@@ -41,9 +41,7 @@ std::string SizeText(int columns, int rows) {
 
 bool RowBlank(const CellGrid& cells, int row) {
   for (int column = 1; column <= kScreenColumns; ++column) {
-    const std::uint8_t ch =
-        cells[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)].ch;
-    if (ch != ' ' && ch != 0 && ch != 0xFF) return false;
+    if (!IsBlankGlyph(cells[CellIndex(column, row)].ch)) return false;
   }
   return true;
 }
@@ -262,14 +260,14 @@ void TerminalDevice::ShowTooSmallNotice() {
 std::optional<KeyEvent> TerminalDevice::WaitForKey(std::optional<TimeMs> deadline) {
   for (;;) {
     if (Tty::TakeResized()) HandleResize();
-    if (Tty::TakeInterrupt()) return KeyEvent{0, 0, true};
+    if (Tty::TakeInterrupt()) return kBreakKey;
     Pump();
     decoder_.Advance(Now());
     HandleReplies();
     if (auto key = decoder_.NextKey()) return key;
     if (input_closed_) {
       // The terminal is gone: nobody is left to type.
-      throw ProgramExit{1};
+      throw ProgramExit{kExitNotStarted};
     }
     const TimeMs now = Now();
     if (deadline && now >= *deadline) return std::nullopt;

@@ -169,7 +169,7 @@ void WindowDevice::Present(const Frame& frame) {
 bool WindowDevice::Blinks() const {
   if (frame_.cursor_visible) return true;
   return std::any_of(frame_.cells.begin(), frame_.cells.end(),
-                     [](const Cell& cell) { return (cell.attr & 0x80) != 0; });
+                     [](const Cell& cell) { return BlinksOf(cell.attr); });
 }
 
 TextModePhase WindowDevice::VisiblePhase(TimeMs now) const {
@@ -315,14 +315,14 @@ std::optional<KeyEvent> WindowDevice::WaitForKey(std::optional<TimeMs> deadline)
     while (SDL_PollEvent(&event) != 0) HandleEvent(event);
     if (break_owed_) {
       break_owed_ = false;
-      return KeyEvent{0, 0, true};
+      return kBreakKey;
     }
     if (auto key = keyboard_.NextKey()) return key;
     if (closed_) {
       // Nobody is left to watch or type: time runs out at once, and a wait
       // for a key ends the run as Ctrl+Break does.
       if (deadline) return std::nullopt;
-      throw ProgramExit{255};
+      throw ProgramExit{kExitBreak};
     }
     if (deadline && Now() >= *deadline) return std::nullopt;
     Show();

@@ -154,7 +154,7 @@ void WindowKeyboard::KeyDown(SDL_Scancode scancode, std::uint16_t modifiers) {
                           !alt_gr && (modifiers & KMOD_CTRL) != 0};
 
   if (scancode == SDL_SCANCODE_PAUSE) {  // Break, with Ctrl or without
-    Push(KeyEvent{0, 0, true});
+    Push(kBreakKey);
     swallow_text_ = true;
     return;
   }

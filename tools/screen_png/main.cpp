@@ -47,8 +47,7 @@ Picture Finished(const Screen& screen) {
   Picture picture;
   for (int row = 1; row <= korvane::kScreenRows; ++row)
     for (int column = 1; column <= korvane::kScreenColumns; ++column)
-      picture.cells[(row - 1) * korvane::kScreenColumns + (column - 1)] =
-          device.CellAt(column, row);
+      picture.cells[korvane::CellIndex(column, row)] = device.CellAt(column, row);
   picture.dac = device.Dac();
   return picture;
 }
