@@ -27,7 +27,7 @@ std::optional<KeyEvent> KeyForText(char32_t c, Modifiers mods) {
 // xterm and kitty encode modifiers as 1 + bits: shift 1, alt 2, ctrl 4.
 Modifiers FromParameter(int parameter) {
   const int bits = parameter > 1 ? parameter - 1 : 0;
-  return Modifiers{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+  return Modifiers{.shift = (bits & 1) != 0, .alt = (bits & 2) != 0, .ctrl = (bits & 4) != 0};
 }
 
 // What terminals send. kCsi finals with a number are CSI number ~ (or the
@@ -314,8 +314,7 @@ class StepDecoder {
   // with the letter, and what follows is decoded afresh (nothing is held
   // waiting for a sequence that cannot come).
   static Step NotASequence(char letter) {
-    return Step{
-        0, KeyForText(static_cast<char32_t>(letter), Modifiers{false, true, false}), {}, {}};
+    return Step{0, KeyForText(static_cast<char32_t>(letter), Modifiers{.alt = true}), {}, {}};
   }
 
   Step Incomplete(std::size_t held) {
@@ -335,15 +334,14 @@ class StepDecoder {
       }
       // Nothing more came: it was Alt+[ or Alt+O after all.
       if (flush_)
-        return Step{
-            2, KeyForText(static_cast<char32_t>(next), Modifiers{false, true, false}), {}, {}};
+        return Step{2, KeyForText(static_cast<char32_t>(next), Modifiers{.alt = true}), {}, {}};
       return Step{};
     }
     if (next == kEsc) {
       // ESC ESC [ A is how rxvt sends Alt with a sequence; ESC ESC otherwise
       // is Esc typed twice.
       if (!mods.alt && s.size() >= 3 && (s[2] == '[' || s[2] == 'O')) {
-        Step step = Escape(s.substr(1), Modifiers{false, true, false});
+        Step step = Escape(s.substr(1), Modifiers{.alt = true});
         if (step.consumed > 0) step.consumed += 1;
         return step;
       }
@@ -437,11 +435,11 @@ class StepDecoder {
     }
     if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt's Shift+cursor keys
       step.key = LookUpSequence(Introducer::kCsi, static_cast<char>(final_byte - 0x20), 0,
-                                Modifiers{true, alt.alt, false});
+                                Modifiers{.shift = true, .alt = alt.alt});
       return step;
     }
     if (final_byte == 'Z') {
-      step.key = KeyFor(Key::kTab, Modifiers{true, mods.alt, mods.ctrl});
+      step.key = KeyFor(Key::kTab, Modifiers{.shift = true, .alt = mods.alt, .ctrl = mods.ctrl});
       return step;
     }
     const int number = final_byte == '~' ? p.At(0, 0, 0) : 0;
@@ -470,7 +468,7 @@ class StepDecoder {
     }
     if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt's Ctrl+cursor keys
       step.key = LookUpSequence(Introducer::kSs3, static_cast<char>(final_byte - 0x20), 0,
-                                Modifiers{false, mods.alt, true});
+                                Modifiers{.alt = mods.alt, .ctrl = true});
       return step;
     }
     if (static_cast<unsigned char>(final_byte) < 0x40 ||
