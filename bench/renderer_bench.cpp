@@ -15,8 +15,8 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/headless_device.h"
 #include "console/vga.h"
+#include "headless/headless_device.h"
 #include "screens/intro.h"
 #include "screens/title.h"
 #include "terminal/renderer.h"

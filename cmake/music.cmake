@@ -24,15 +24,6 @@ add_custom_command(
   VERBATIM)
 target_sources(korvane_music PRIVATE ${korvane_module_source})
 
-# The unit tests compile scores of their own; their target exists only once
-# tests/ has been read, so the link waits for the end of the configuration.
-function(korvane_link_score_compiler_to_tests)
-  if(TARGET unit_tests)
-    target_link_libraries(unit_tests PRIVATE korvane_score korvane_module_tools)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korvane_link_score_compiler_to_tests)
-
 # The musician's listening aid (not part of the program): renders a module to
 # a WAV file and prints its levels, the whole or one voice at a time.
 add_library(korvane_module_tools STATIC ${CMAKE_SOURCE_DIR}/tools/render_module/module_solo.cpp)

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "console/device.h"
-#include "window/text_mode_raster.h"
+#include "text_mode/text_mode_raster.h"
 #include "window/window_keys.h"
 
 namespace korvane {

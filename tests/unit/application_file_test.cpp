@@ -13,7 +13,7 @@
 #include "application_test_support.h"
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/headless_device.h"
+#include "headless/headless_device.h"
 #include "palette/fader.h"
 #include "screens/boards.h"
 

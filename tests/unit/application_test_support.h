@@ -20,7 +20,7 @@
 #include "application/answers.h"
 #include "application/application_file.h"
 #include "application/form.h"
-#include "console/headless_device.h"
+#include "headless/headless_device.h"
 #include "screens/form.h"
 
 namespace korvane::testing_support {

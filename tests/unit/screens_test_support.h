@@ -11,7 +11,7 @@
 
 #include "build_tools/art_rules.h"
 #include "console/console.h"
-#include "console/headless_device.h"
+#include "headless/headless_device.h"
 
 namespace korvane::screens_test {
 

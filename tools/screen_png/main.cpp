@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/headless_device.h"
 #include "console/vga.h"
+#include "headless/headless_device.h"
 #include "palette/fader.h"
 #include "screens_by_name.h"
-#include "window/text_mode_raster.h"
+#include "text_mode/text_mode_raster.h"
 
 namespace {
 

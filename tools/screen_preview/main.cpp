@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "console/console.h"
-#include "console/headless_device.h"
+#include "headless/headless_device.h"
 #include "screens_by_name.h"
 #include "terminal/escapes.h"
 #include "terminal/renderer.h"

@@ -1,4 +1,4 @@
-#include "console/headless_device.h"
+#include "headless/headless_device.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "window/text_mode_raster.h"
+#include "text_mode/text_mode_raster.h"
 
 #include "console/dac_rgb.h"
-#include "window/vga_font.h"
+#include "text_mode/vga_font.h"
 
 namespace korvane {
 
