@@ -23,12 +23,9 @@ struct ScriptedKey {
   TimeMs at_ms = 0;  // the key is typed at this virtual time (or at once when earlier)
 };
 
-struct PresentedFrame {
-  CellGrid cells{};
-  DacTable dac{};
-  int cursor_column = 1;
-  int cursor_row = 1;
-  bool cursor_visible = true;
+// A frame as it was shown, and when.
+struct PresentedFrame : StoredFrame {
+  PresentedFrame(const Frame& frame, TimeMs at) : StoredFrame(frame), at_ms(at) {}
   TimeMs at_ms = 0;
 };
 

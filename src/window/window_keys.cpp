@@ -1,5 +1,6 @@
 #include "window/window_keys.h"
 
+#include "console/cp437.h"
 #include "console/pc_keys.h"
 
 namespace korvane {
@@ -120,19 +121,10 @@ char UsCharacterOf(SDL_Scancode scancode) {
 // Decodes the next UTF-8 character from the front of `text`; a malformed
 // byte is skipped as nothing.
 std::optional<char32_t> TakeUtf8(std::string_view& text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-  if (length == 0 || length > text.size()) {
-    text.remove_prefix(1);
-    return std::nullopt;
-  }
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (text[i] & 0x3F);
-  text.remove_prefix(length);
+  const std::size_t length = Utf8Length(static_cast<unsigned char>(text[0]));
+  const std::optional<char32_t> c =
+      length == 0 || length > text.size() ? std::nullopt : DecodeUtf8(text.substr(0, length));
+  text.remove_prefix(c ? length : 1);
   return c;
 }
 
@@ -150,8 +142,9 @@ void WindowKeyboard::KeyDown(SDL_Scancode scancode, std::uint16_t modifiers) {
   text_scan_ = 0;
   // AltGr (SDL's Mode) is the layout's third level: its keys are text.
   const bool alt_gr = (modifiers & KMOD_MODE) != 0;
-  const KeyModifiers mods{(modifiers & KMOD_SHIFT) != 0, !alt_gr && (modifiers & KMOD_ALT) != 0,
-                          !alt_gr && (modifiers & KMOD_CTRL) != 0};
+  const KeyModifiers mods{.shift = (modifiers & KMOD_SHIFT) != 0,
+                          .alt = !alt_gr && (modifiers & KMOD_ALT) != 0,
+                          .ctrl = !alt_gr && (modifiers & KMOD_CTRL) != 0};
 
   if (scancode == SDL_SCANCODE_PAUSE) {  // Break, with Ctrl or without
     Push(kBreakKey);

@@ -252,8 +252,7 @@ class WatchingDevice : public HeadlessDevice {
   void Present(const Frame& frame) override {
     HeadlessDevice::Present(frame);
     if (message_frame_ || RowText(24, 1, 10) != "Generating") return;
-    message_frame_ = PresentedFrame{
-        frame.cells, frame.dac, frame.cursor_column, frame.cursor_row, frame.cursor_visible, Now()};
+    message_frame_.emplace(frame, Now());
     file_at_message_ = std::filesystem::exists(file_);
   }
   std::optional<KeyEvent> WaitForKey(std::optional<TimeMs> deadline) override {

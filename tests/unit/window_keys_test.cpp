@@ -176,6 +176,17 @@ TEST(WindowKeyboard, TextWithoutAKeyAndComposedTextKeepTheirCharacters) {
   EXPECT_FALSE(keyboard.NextKey());
 }
 
+// Text is decoded strictly: an overlong form, a stray continuation byte
+// and a lead byte whose sequence breaks off type nothing, and what follows
+// them is read afresh.
+TEST(WindowKeyboard, MalformedTextTypesNothing) {
+  WindowKeyboard keyboard;
+  keyboard.Text("\xc1\x81\xe0\x80\xa1\xed\xa0\x80\xc3(x");
+  EXPECT_EQ(keyboard.NextKey(), (KeyEvent{0x0A, '('}));
+  EXPECT_EQ(keyboard.NextKey(), (KeyEvent{0x2D, 'x'}));
+  EXPECT_FALSE(keyboard.NextKey());
+}
+
 TEST(WindowGeometry, ScalesByWholeMultiplesCentredAndShrinksOnlyBelowOne) {
   struct Case {
     int width, height;

@@ -31,10 +31,7 @@ using Screen = korvane::NamedScreen;
 constexpr const auto& kScreens = korvane::kNamedScreens;
 constexpr std::string_view kFadingTitle = "title-fading-in";
 
-struct Picture {
-  korvane::CellGrid cells{};
-  korvane::DacTable dac{};
-};
+using Picture = korvane::StoredFrame;
 
 // The screen as its drawing procedure leaves it, after the screen change's
 // clear, in the standard palette.
@@ -45,6 +42,7 @@ Picture Finished(const Screen& screen) {
   korvane::ClearScreen();
   screen.draw();
   Picture picture;
+  picture.palette = korvane::StandardAttributePalette();
   for (int row = 1; row <= korvane::kScreenRows; ++row)
     for (int column = 1; column <= korvane::kScreenColumns; ++column)
       picture.cells[korvane::CellIndex(column, row)] = device.CellAt(column, row);
@@ -76,7 +74,7 @@ std::optional<Picture> FadingIn() {
     const int distance = std::abs(2 * Brightness(frame.dac) - full);
     if (distance < best_distance) {
       best_distance = distance;
-      best = Picture{frame.cells, frame.dac};
+      best = frame;
     }
   }
   return best;
@@ -146,10 +144,8 @@ int main(int argc, char** argv) {
     std::cerr << usage;
     return 2;
   }
-  const korvane::AttributePalette attributes = korvane::StandardAttributePalette();
-  const korvane::Frame frame{picture->cells, picture->dac, attributes, 1, 25, false};
   korvane::TextModePixels pixels;
-  korvane::RasterizeTextMode(frame, korvane::TextModePhase{}, pixels);
+  korvane::RasterizeTextMode(picture->View(), korvane::TextModePhase{}, pixels);
   if (!WritePng(argv[2], pixels, scale)) {
     std::cerr << argv[2] << ": cannot be written\n";
     return 1;
