@@ -359,4 +359,12 @@ std::optional<char32_t> DecodeUtf8(std::string_view bytes) {
   return c;
 }
 
+std::optional<char32_t> TakeUtf8(std::string_view& text) {
+  const std::size_t length = Utf8Length(static_cast<unsigned char>(text[0]));
+  const std::optional<char32_t> c =
+      length == 0 || length > text.size() ? std::nullopt : DecodeUtf8(text.substr(0, length));
+  text.remove_prefix(c ? length : 1);
+  return c;
+}
+
 }  // namespace korvane

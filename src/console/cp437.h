@@ -26,5 +26,8 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t codepoint);
 void AppendUtf8(std::string& out, char32_t codepoint);
 std::size_t Utf8Length(unsigned char lead);
 std::optional<char32_t> DecodeUtf8(std::string_view bytes);
+// Decodes the next UTF-8 character from the front of `text` and removes it;
+// a malformed byte is removed as nothing. `text` must not be empty.
+std::optional<char32_t> TakeUtf8(std::string_view& text);
 
 }  // namespace korvane

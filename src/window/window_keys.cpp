@@ -118,16 +118,6 @@ char UsCharacterOf(SDL_Scancode scancode) {
   return 0;
 }
 
-// Decodes the next UTF-8 character from the front of `text`; a malformed
-// byte is skipped as nothing.
-std::optional<char32_t> TakeUtf8(std::string_view& text) {
-  const std::size_t length = Utf8Length(static_cast<unsigned char>(text[0]));
-  const std::optional<char32_t> c =
-      length == 0 || length > text.size() ? std::nullopt : DecodeUtf8(text.substr(0, length));
-  text.remove_prefix(c ? length : 1);
-  return c;
-}
-
 }  // namespace
 
 bool IsModifierKey(SDL_Scancode scancode) {
