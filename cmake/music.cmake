@@ -1,8 +1,7 @@
 # The background music: the module player library, the sound card, and the
 # built-in module compiled from its score at build time.
 pkg_check_modules(ADPLUG REQUIRED IMPORTED_TARGET adplug)
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-target_link_libraries(korvane_music PRIVATE PkgConfig::ADPLUG PkgConfig::SDL2)
+target_link_libraries(korvane_music PRIVATE PkgConfig::ADPLUG korvane_sdl)
 
 # The score compiler, as a library (the unit tests use it too) and a tool.
 add_library(korvane_score STATIC ${CMAKE_SOURCE_DIR}/tools/score_compiler/score_compiler.cpp)

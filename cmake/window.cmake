@@ -1,11 +1,10 @@
 # The window device: the VGA text mode in a desktop window on SDL2's video
 # and events, linked into the program beside the terminal device.
-pkg_check_modules(KORVANE_WINDOW_SDL2 REQUIRED IMPORTED_TARGET sdl2)
 
 file(GLOB korvane_window_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/window/*.cpp)
 add_library(korvane_window STATIC ${korvane_window_sources})
 target_include_directories(korvane_window PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(korvane_window PUBLIC korvane_platform korvane_text_mode PkgConfig::KORVANE_WINDOW_SDL2)
+target_link_libraries(korvane_window PUBLIC korvane_platform korvane_text_mode korvane_sdl)
 target_compile_options(korvane_window PRIVATE ${KORVANE_WARNINGS})
 target_link_libraries(korvane-appgen PRIVATE korvane_window)
 

@@ -22,12 +22,6 @@ StartupRefused CannotOpen() {
   return StartupRefused{std::string("korvane-appgen: cannot open a window: ") + SDL_GetError()};
 }
 
-void QuitVideo() {
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  // The music may still hold the audio subsystem; the last one out ends SDL.
-  if (SDL_WasInit(0) == 0) SDL_Quit();
-}
-
 // The window shows the picture at a whole multiple in its own pixel format,
 // so rows can be scaled into it with plain copies (SDL's general stretch
 // cost most of a frame).
@@ -108,8 +102,6 @@ SDL_Rect PictureRect(int window_width, int window_height) {
 WindowDevice::WindowDevice()
     : pixels_(static_cast<std::size_t>(kTextModeWidthPx) * kTextModeHeightPx, 0),
       shown_(pixels_.size(), 0) {
-  // The program's own code handles signals; SDL must not take SIGINT and SIGTERM.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A form being filled in is no game: the screen saver may come on, and
   // the desktop's compositor stays on.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -120,7 +112,7 @@ WindowDevice::WindowDevice()
     throw StartupRefused{
         "korvane-appgen: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)"};
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw CannotOpen();
+  if (!video_.emplace(SDL_INIT_VIDEO).Started()) throw CannotOpen();
   // On X11 the picture goes to the window as it is (shared memory): SDL's
   // default there, a texture through OpenGL, costs more than the copy it
   // saves, and on a display without a GPU it renders in software on a dozen
@@ -143,7 +135,6 @@ WindowDevice::WindowDevice()
     const StartupRefused refused = CannotOpen();
     if (picture_ != nullptr) SDL_FreeSurface(picture_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
-    QuitVideo();
     throw refused;
   }
   SDL_SetWindowMinimumSize(window_, kTextModeWidthPx / 2, kTextModeHeightPx / 2);
@@ -154,7 +145,6 @@ WindowDevice::WindowDevice()
 WindowDevice::~WindowDevice() {
   SDL_FreeSurface(picture_);
   SDL_DestroyWindow(window_);
-  QuitVideo();
 }
 
 void WindowDevice::Present(const Frame& frame) {

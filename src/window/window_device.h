@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "console/device.h"
+#include "sdl/sdl_subsystem.h"
 #include "text_mode/text_mode_raster.h"
 #include "window/window_keys.h"
 
@@ -68,6 +69,7 @@ class WindowDevice : public Device {
   // window shows (only the rows that differ), or the window needs a repaint.
   void Show();
 
+  std::optional<SdlSubsystem> video_;  // first in, last out
   SDL_Window* window_ = nullptr;
   SDL_Surface* picture_ = nullptr;  // over pixels_
   TextModePixels pixels_;
