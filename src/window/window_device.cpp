@@ -58,6 +58,22 @@ void ScaleRows(const TextModePixels& pixels, SDL_Surface* surface, const SDL_Rec
   }
 }
 
+constexpr std::size_t kRowPixels = static_cast<std::size_t>(kTextModeWidthPx) * kCellHeightPx;
+
+// The letter-box: black bars around the picture.
+void FillLetterBox(SDL_Surface* surface, const SDL_Rect& picture) {
+  const std::uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+  const SDL_Rect bars[] = {
+      {0, 0, surface->w, picture.y},
+      {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
+      {0, picture.y, picture.x, picture.h},
+      {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h},
+  };
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+  }
+}
+
 void SetIcon(SDL_Window* window) {
   std::vector<std::uint32_t> pixels = WindowIconPixels();
   SDL_Surface* icon =
@@ -177,68 +193,28 @@ void WindowDevice::Show() {
     frame_changed_ = false;
     shown_phase_ = phase;
   }
-  // Only the text rows that changed go to the window: a blink of the
-  // cursor or a typed character is one row of 25.
-  constexpr std::size_t kRowPixels = static_cast<std::size_t>(kTextModeWidthPx) * kCellHeightPx;
-  std::array<bool, kScreenRows> changed{};
-  bool any = false;
-  for (std::size_t row = 0; row < changed.size(); ++row) {
-    changed[row] = repaint_ || std::memcmp(&pixels_[row * kRowPixels], &shown_[row * kRowPixels],
-                                           kRowPixels * sizeof(std::uint32_t)) != 0;
-    any = any || changed[row];
-  }
+  ChangedRows changed = RowsToDraw();
   // A window resized since has a new surface, blank: all of it is drawn.
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
   if (width != surface_width_ || height != surface_height_) {
     repaint_ = true;
     changed.fill(true);
-    any = true;
   }
-  if (!any) return;
+  if (std::none_of(changed.begin(), changed.end(), [](bool row) { return row; })) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;  // the window system is busy: the next event repaints
   surface_width_ = width;
   surface_height_ = height;
   const SDL_Rect picture = PictureRect(surface->w, surface->h);
-  if (repaint_) {
-    // The letter-box: black bars around the picture.
-    const std::uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
-    const SDL_Rect bars[] = {
-        {0, 0, surface->w, picture.y},
-        {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
-        {0, picture.y, picture.x, picture.h},
-        {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h},
-    };
-    for (const SDL_Rect& bar : bars) {
-      if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
-    }
-  }
+  if (repaint_) FillLetterBox(surface, picture);
   if (!ScalesByCopying(surface, picture) ||
       (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
     SDL_Rect target = picture;
     SDL_BlitScaled(picture_, nullptr, surface, &target);
     SDL_UpdateWindowSurface(window_);
   } else {
-    const int scale = picture.w / kTextModeWidthPx;
-    std::vector<SDL_Rect> bands;
-    for (int row = 0; row < kScreenRows;) {
-      if (!changed[static_cast<std::size_t>(row)]) {
-        ++row;
-        continue;
-      }
-      const int first = row;
-      while (row < kScreenRows && changed[static_cast<std::size_t>(row)]) ++row;
-      ScaleRows(pixels_, surface, picture, first * kCellHeightPx, row * kCellHeightPx);
-      bands.push_back(SDL_Rect{picture.x, picture.y + first * kCellHeightPx * scale, picture.w,
-                               (row - first) * kCellHeightPx * scale});
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (repaint_) {
-      SDL_UpdateWindowSurface(window_);
-    } else {
-      SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(bands.size()));
-    }
+    CopyRows(surface, picture, changed);
   }
   for (std::size_t row = 0; row < changed.size(); ++row) {
     if (changed[row]) {
@@ -247,6 +223,40 @@ void WindowDevice::Show() {
     }
   }
   repaint_ = false;
+}
+
+// Only the text rows that changed go to the window: a blink of the cursor
+// or a typed character is one row of 25.
+WindowDevice::ChangedRows WindowDevice::RowsToDraw() const {
+  ChangedRows changed{};
+  for (std::size_t row = 0; row < changed.size(); ++row) {
+    changed[row] = repaint_ || std::memcmp(&pixels_[row * kRowPixels], &shown_[row * kRowPixels],
+                                           kRowPixels * sizeof(std::uint32_t)) != 0;
+  }
+  return changed;
+}
+
+void WindowDevice::CopyRows(SDL_Surface* surface, const SDL_Rect& picture,
+                            const ChangedRows& changed) {
+  const int scale = picture.w / kTextModeWidthPx;
+  std::vector<SDL_Rect> bands;
+  for (int row = 0; row < kScreenRows;) {
+    if (!changed[static_cast<std::size_t>(row)]) {
+      ++row;
+      continue;
+    }
+    const int first = row;
+    while (row < kScreenRows && changed[static_cast<std::size_t>(row)]) ++row;
+    ScaleRows(pixels_, surface, picture, first * kCellHeightPx, row * kCellHeightPx);
+    bands.push_back(SDL_Rect{picture.x, picture.y + first * kCellHeightPx * scale, picture.w,
+                             (row - first) * kCellHeightPx * scale});
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (repaint_) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(bands.size()));
+  }
 }
 
 void WindowDevice::HandleEvent(const SDL_Event& event) {

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <optional>
 
 #include "console/device.h"
@@ -68,6 +69,13 @@ class WindowDevice : public Device {
   // Draws the stored frame when it or the blink phase differs from what the
   // window shows (only the rows that differ), or the window needs a repaint.
   void Show();
+  // Which text rows of the picture differ from what the window shows (all
+  // of them for a repaint).
+  using ChangedRows = std::array<bool, kScreenRows>;
+  ChangedRows RowsToDraw() const;
+  // Scales the changed rows into the locked surface, unlocks it and updates
+  // the window with them.
+  void CopyRows(SDL_Surface* surface, const SDL_Rect& picture, const ChangedRows& changed);
 
   std::optional<SdlSubsystem> video_;  // first in, last out
   SDL_Window* window_ = nullptr;
