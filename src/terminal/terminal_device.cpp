@@ -191,15 +191,7 @@ void TerminalDevice::Present(const Frame& frame) {
       output_->Waiting() < kMaxQueuedBytes && !too_small_) {
     SendNewest();
   }
-  if (!same_picture) {
-    std::memcpy(newest_.cells.data(), frame.cells.data(), sizeof newest_.cells);
-  }
-  std::memcpy(newest_.dac.data(), frame.dac.data(), sizeof newest_.dac);
-  newest_.palette = frame.attribute_palette;
-  newest_.cursor_column = frame.cursor_column;
-  newest_.cursor_row = frame.cursor_row;
-  newest_.cursor_visible = frame.cursor_visible;
-  newest_.step = frame.step;
+  newest_ = StoredFrame(frame);
   newest_sent_ = false;
   have_frame_ = true;
   if (Tty::TakeResized()) HandleResize();
