@@ -49,6 +49,18 @@ inline double Energy(const std::vector<double>& samples, double frequency) {
   return s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
 }
 
+// The share of the samples' energy at `from_hz` and above, from a spectrum
+// taken every 25 Hz up to 11 kHz.
+inline double ShareAbove(const std::vector<double>& samples, double from_hz) {
+  double above = 0, all = 0;
+  for (double hz = 25; hz <= 11000; hz += 25) {
+    const double energy = Energy(samples, hz);
+    all += energy;
+    if (hz >= from_hz) above += energy;
+  }
+  return all > 0 ? above / all : 0;
+}
+
 // Where a held tone near `written_hz` really is, in cents from it: the
 // strongest frequency within a semitone either side, searched in half cents.
 // A window of a second or more resolves a bass note to well under a cent.

@@ -17,6 +17,22 @@ std::size_t CellAt(int pattern, int row, int channel) {
   return kPatternStart + pattern * kPatternBytes + (row * kChannels + channel) * 2;
 }
 
+// A cell of the module's patterns: its note byte and its effect byte.
+struct ExpectedCell {
+  int pattern, row, channel;
+  std::uint8_t note, effect;
+};
+
+void ExpectCells(const std::vector<std::uint8_t>& bytes, const std::vector<ExpectedCell>& cells) {
+  for (const ExpectedCell& cell : cells) {
+    const std::size_t at = CellAt(cell.pattern, cell.row, cell.channel);
+    EXPECT_EQ(bytes[at], cell.note)
+        << "pattern " << cell.pattern << " row " << cell.row << " channel " << cell.channel;
+    EXPECT_EQ(bytes[at + 1], cell.effect)
+        << "pattern " << cell.pattern << " row " << cell.row << " channel " << cell.channel;
+  }
+}
+
 const char* const kSmallScore = R"(# two patterns
 speed 4
 instrument 0 bass
@@ -73,11 +89,7 @@ TEST(MusicScoreTest, SmallScoreGivesTheModuleBytes) {
   EXPECT_EQ(bytes[kOrderStart + 2], 0);
   for (int i = 3; i < kOrderBytes; ++i) EXPECT_EQ(bytes[kOrderStart + i], 0xFF) << i;
 
-  struct Cell {
-    int pattern, row, channel;
-    std::uint8_t note, effect;
-  };
-  const std::vector<Cell> cells = {
+  const std::vector<ExpectedCell> cells = {
       // A written note is stored as the player's note a semitone down.
       {0, 0, 0, 1, 0x00},                           // C#0
       {0, 1, 0, 13, 0x00},                          // C#1
@@ -90,13 +102,40 @@ TEST(MusicScoreTest, SmallScoreGivesTheModuleBytes) {
       {0, 63, 2, 0, 0x01},    {0, 0, 8, 0, 0xF3},   // speed 4, on row 0's last free channel
       {0, 1, 8, 0, 0x00},     {1, 0, 8, 1, 0xF3},  {1, 0, 0, 0, 0x00}, {1, 5, 8, 13, 0x00},
   };
-  for (const Cell& cell : cells) {
-    const std::size_t at = CellAt(cell.pattern, cell.row, cell.channel);
-    EXPECT_EQ(bytes[at], cell.note)
-        << "pattern " << cell.pattern << " row " << cell.row << " channel " << cell.channel;
-    EXPECT_EQ(bytes[at + 1], cell.effect)
-        << "pattern " << cell.pattern << " row " << cell.row << " channel " << cell.channel;
-  }
+  ExpectCells(bytes, cells);
+}
+
+TEST(MusicScoreTest, RowsChangedOnTheirTicksPlayAtSpeedOne) {
+  // At speed 3 a row that changes on its ticks becomes three rows of the
+  // module at speed 1, and the speed goes back to 3 after it, so the music
+  // keeps its time. Pattern "one" grows to 96 rows: two of the module's
+  // patterns, the second ended by a pattern break; each order plays both.
+  const std::vector<std::uint8_t> bytes = CompileScore(
+      "speed 3\n"
+      "track fall\n  A-2/E-2/A-1 .:2F/.:2F . . . . . .\nend\n"
+      "track beat\n  C-4:C0 . . .\nend\n"
+      "pattern one\n  7 fall\n  8 beat\nend\n"
+      "pattern two\n  1 beat\nend\n"
+      "order two one two\n");
+  ASSERT_EQ(bytes.size(), kPatternStart + 3 * kPatternBytes);
+  const std::vector<std::uint8_t> orders = {2, 0, 1, 2, 0xFF};
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + kOrderStart,
+                                      bytes.begin() + kOrderStart + orders.size()),
+            orders);
+  const std::vector<ExpectedCell> cells = {
+      {0, 0, 6, 33, 0x00},  {0, 0, 8, 0, 0xF0},   // A-2 on the first tick, at speed 1
+      {0, 1, 6, 28, 0x00},  {0, 2, 6, 21, 0x00},  // E-2, then A-1
+      {0, 3, 6, 0, 0x2F},   {0, 4, 6, 0, 0x2F},   // a bend on two ticks
+      {0, 5, 6, 0, 0x00},   {0, 5, 8, 0, 0x00},   // its last tick: nothing
+      {0, 6, 6, 0, 0x00},   {0, 6, 8, 0, 0xF2},   // score row 2, back at speed 3
+      {0, 0, 7, 48, 0xC0},  {0, 1, 7, 0, 0x00},   // a plain row, on its first tick only
+      {0, 8, 7, 48, 0xC0},                        // score row 4
+      {0, 12, 6, 33, 0x00}, {0, 12, 8, 0, 0xF0},  // score row 8 falls again
+      {1, 0, 6, 0, 0x2F},                         // score row 41's second tick
+      {1, 31, 8, 0, 0x01},  {1, 32, 6, 0, 0x00},  // the break after score row 63
+      {2, 0, 0, 48, 0xC0},  {2, 0, 8, 0, 0xF2},   // pattern "two" as ever
+  };
+  ExpectCells(bytes, cells);
 }
 
 TEST(MusicScoreTest, FaultyScoresNameTheLine) {
@@ -130,6 +169,18 @@ TEST(MusicScoreTest, FaultyScoresNameTheLine) {
       {"track t\n  .\n", 1, "no \"end\""},
       {"end\n", 1, "outside"},
       {"track t\n  .\nend\n", 3, "no order list"},
+      {"track t\n  C-4/D-4\nend\n", 2, "2 ticks"},
+      {"speed 2\ntrack t\n  C-4/D-4/E-4\nend\n", 3, "3 ticks"},
+      {"speed 2\ntrack t\n  C-4/H-4\nend\n", 3, "bad row \"H-4\""},
+      {"speed 3\ntrack t\n  ./.\nend\n"
+       "pattern a\n  1 t\nend\npattern b\n  1 t\nend\norder a b a b a b a b a b a b a b a b a b\n",
+       11, "54 orders"},
+      {"speed 3\ntrack t\n  ./.\nend\n"
+       "pattern a\n  1 t\nend\npattern b\n  1 t\nend\npattern c\n  1 t\nend\n"
+       "pattern d\n  1 t\nend\npattern e\n  1 t\nend\npattern f\n  1 t\nend\n"
+       "pattern g\n  1 t\nend\npattern h\n  1 t\nend\npattern i\n  1 t\nend\n"
+       "order a\n",
+       32, "27 patterns"},
   };
   for (const Case& c : cases) {
     try {

@@ -19,6 +19,10 @@ namespace korvane {
 namespace {
 
 constexpr int kRate = kMeasureRate;
+// A row is 3 ticks of the 18.2 Hz timer; the chorus starts after three
+// patterns of 64 rows.
+constexpr double kRow = 3 * 5.0 / 91;
+constexpr double kChorus = 3 * 64 * kRow;
 // The loudest sample allowed: 1 dB below full scale.
 const double kHeadroomPeak = 32768 * std::pow(10.0, -1.0 / 20);
 
@@ -32,21 +36,23 @@ std::vector<std::uint8_t> Solo(int channel) {
   return module;
 }
 
-TEST(MusicThemeTest, LoopsAfterSixtyToNinetySecondsWithHeadroomAndNoClipping) {
+// A run with typing takes about two minutes: it hears the module start over
+// once at most, never the same stretch twice.
+TEST(MusicThemeTest, LoopsAfterTwoToTwoAndAHalfMinutesWithHeadroomAndNoClipping) {
   ModuleRenderer renderer(kRate);
   ASSERT_TRUE(renderer.Start(BuiltInModule()));
   double peak = 0;
   double seconds = 0;
   double quietest = 0;
   // In tenths of a second, to find where the module starts over.
-  while (renderer.Loops() == 0 && seconds < 120) {
+  while (renderer.Loops() == 0 && seconds < 180) {
     const auto tenth = RenderLeft(renderer, 0.1, peak);
     quietest = std::min(quietest, Decibels(tenth));
     seconds += 0.1;
   }
   EXPECT_EQ(renderer.Loops(), 1u);
-  EXPECT_GE(seconds, 60);
-  EXPECT_LE(seconds, 90);
+  EXPECT_GE(seconds, 120);
+  EXPECT_LE(seconds, 150);
   EXPECT_LE(peak, kHeadroomPeak) << "peak " << 20 * std::log10(peak / 32768) << " dBFS";
   EXPECT_GT(quietest, -45) << "no gap in the music";
 }
@@ -63,7 +69,7 @@ TEST(MusicThemeTest, HeldNotesSoundWithin15CentsOfTheirWrittenPitch) {
   const std::vector<Case> cases = {
       {"bass A-1, intro bar 1", 1, 0.15, 2.0, 55.0},
       {"pad A-3, intro bar 1", 2, 0.6, 2.5, 220.0},
-      {"lead C-6, chorus bar 1", 5, 31.7, 32.6, 1046.50},
+      {"lead E-6, chorus bar 2", 5, 34.35, 35.2, 1318.51},
   };
   for (const Case& c : cases) {
     ModuleRenderer renderer(kRate);
@@ -81,7 +87,6 @@ TEST(MusicThemeTest, HeldNotesSoundWithin15CentsOfTheirWrittenPitch) {
 
 TEST(MusicThemeTest, FadeTakesTheChorusDown40Decibels) {
   // The same seconds of the chorus, played on and faded from its start.
-  constexpr double kChorus = 31.7;
   ModuleRenderer plain(kRate);
   ModuleRenderer faded(kRate);
   ASSERT_TRUE(plain.Start(BuiltInModule()));
@@ -106,6 +111,43 @@ TEST(MusicThemeTest, EveryVoiceSoundsInItsSolo) {
     double peak = 0;
     RenderLeft(solo, 10.55, peak);  // past the intro
     EXPECT_GT(Decibels(RenderLeft(solo, 10.55, peak)), -50) << "channel " << channel;
+  }
+}
+
+// The samples from `from_s` to `to_s` seconds into `samples`.
+std::vector<double> Slice(const std::vector<double>& samples, double from_s, double to_s) {
+  return {samples.begin() + static_cast<std::ptrdiff_t>(from_s * kRate),
+          samples.begin() + static_cast<std::ptrdiff_t>(to_s * kRate)};
+}
+
+TEST(MusicThemeTest, ChorusKicksFallWhileTheBassRestsAndTheSnareIsMostlyNoise) {
+  // The chorus's first bar, each voice on its own: a kick on every beat,
+  // the bass on the off-beats, the snare on 2 and 4.
+  const auto bar = [](int channel) {
+    ModuleRenderer solo(kRate);
+    EXPECT_TRUE(solo.Start(Solo(channel)));
+    double peak = 0;
+    RenderLeft(solo, kChorus, peak);
+    return RenderLeft(solo, 16 * kRow, peak);
+  };
+  const auto kick = bar(7);
+  const auto bass = bar(1);
+  const auto snare = bar(8);
+  constexpr double kTick = kRow / 3;
+  for (int beat = 0; beat < 4; ++beat) {
+    const double hit = 4 * beat * kRow;
+    // D3 (147 Hz) on the strike's first tick, A1 (55 Hz) from its fourth.
+    const auto strike = Slice(kick, hit + 0.005, hit + kTick);
+    EXPECT_GT(Energy(strike, 146.8), 100 * Energy(strike, 55)) << "beat " << beat + 1;
+    const auto body = Slice(kick, hit + 3 * kTick + 0.005, hit + 7 * kTick);
+    EXPECT_GT(Energy(body, 55), 10 * Energy(body, 146.8)) << "beat " << beat + 1;
+    // No bass under the kick's two rows to beat against it.
+    EXPECT_LT(Decibels(Slice(bass, hit, hit + 2 * kRow - 0.005)), -70) << "beat " << beat + 1;
+  }
+  EXPECT_GT(Decibels(bass), -40);
+  for (const double backbeat : {4 * kRow, 12 * kRow}) {
+    EXPECT_GT(ShareAbove(Slice(snare, backbeat, backbeat + 0.2), 2000), 0.5)
+        << "the snare at " << backbeat << " s into the bar";
   }
 }
 

@@ -9,6 +9,9 @@
 //     .  nothing   C-4 / C#4  a note at concert pitch, C#0 to B-7   off  key off
 //     i<n>  switch to instrument n   any of these but i<n> may end in :<hex>,
 //     an effect byte; "|" is a bar line for the eye only
+//     a/b/c   the row's ticks one by one: a on its first tick, b on the next
+//             (up to the speed's number of ticks; "A-2/E-2/A-1" falls, and
+//             "E-5/.:2F/.:2F" bends on every tick, not once a row)
 //   pattern <name>               then, up to "end":
 //     <channel 1..9> <track>...  the tracks one after the other, repeated to
 //                                fill the pattern's 64 rows
@@ -21,6 +24,12 @@
 // pitch (its A of octave 4 is 463.5 Hz), so a written note is stored one
 // semitone lower, and every instrument's fine-tune starts at +3, which lifts
 // the 10 cents flat that leaves back to within 4 cents of A = 440 Hz.
+//
+// Ticks: the player reads a row only once every `speed` ticks. A row that
+// changes on its later ticks is written out as `speed` rows of the module
+// played at speed 1, the speed set back after it, so the music keeps its
+// time; a score pattern then fills more than one of the module's patterns,
+// the last of them ended early by a pattern break.
 
 #include "score_compiler.h"
 
@@ -41,8 +50,14 @@ struct Cell {
   bool has_effect = false;
 };
 
-using Track = std::vector<Cell>;
-using Pattern = std::array<Cell, kRows * kChannels>;
+// A row's cells, one a tick from its first; most rows have one.
+using Row = std::vector<Cell>;
+using Track = std::vector<Row>;
+using Pattern = std::array<Row, kRows * kChannels>;
+using ModuleRow = std::array<Cell, kChannels>;
+using ModulePattern = std::array<Cell, kRows * kChannels>;
+
+constexpr std::uint8_t kPatternBreak = 0x01;
 
 // The instrument's bytes in the module's order.
 enum InstrumentByte {
@@ -104,10 +119,11 @@ class Compiler {
   std::uint8_t Byte(const std::string& word, const char* what) const {
     return static_cast<std::uint8_t>(Number(word, 0, 0xFF, 16, what));
   }
+  Row ParseRow(const std::string& word) const;
   Cell ParseCell(const std::string& word) const;
   std::uint8_t ParseNote(const std::string& word) const;
   void DefineName(const std::string& kind, const std::string& name, bool exists) const;
-  void ApplySpeed();
+  std::vector<ModulePattern> Lay(int number) const;
   std::vector<std::uint8_t> Bytes() const;
 
   enum class Block { kNone, kInstrument, kTrack, kPattern };
@@ -138,7 +154,6 @@ std::vector<std::uint8_t> Compiler::Compile(std::string_view score) {
     start = end + 1;
   }
   Finish();
-  ApplySpeed();
   return Bytes();
 }
 
@@ -183,7 +198,7 @@ void Compiler::Statement(const std::vector<std::string>& words) {
   } else if (keyword == "pattern") {
     if (words.size() != 2) Fail("\"pattern\" takes a name");
     DefineName("pattern", words[1], pattern_numbers_.count(words[1]) != 0);
-    if (patterns_.size() == kMaxPatterns) Fail("more than 50 patterns");
+    if (patterns_.size() == kMaxPatterns) Fail("more than 25 patterns");
     pattern_numbers_[words[1]] = static_cast<int>(patterns_.size());
     patterns_.emplace_back();
     channel_set_.fill(false);
@@ -235,7 +250,7 @@ void Compiler::TrackLine(const std::vector<std::string>& words) {
   for (const auto& word : words) {
     if (word == "|") continue;
     if (track.size() == kRows) Fail("a track has at most 64 rows");
-    track.push_back(ParseCell(word));
+    track.push_back(ParseRow(word));
   }
 }
 
@@ -291,6 +306,22 @@ int Compiler::Number(const std::string& word, int low, int high, int base, const
   return *value;
 }
 
+Row Compiler::ParseRow(const std::string& word) const {
+  Row row;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = word.find('/', start);
+    row.push_back(ParseCell(word.substr(start, slash - start)));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  if (row.size() > 1 && (!speed_ || static_cast<int>(row.size()) > *speed_)) {
+    Fail("row \"" + word + "\" has " + std::to_string(row.size()) +
+         " ticks; a row has as many as the speed set before it");
+  }
+  return row;
+}
+
 Cell Compiler::ParseCell(const std::string& word) const {
   Cell cell;
   std::string head = word;
@@ -343,39 +374,84 @@ void Compiler::DefineName(const std::string& kind, const std::string& name, bool
   if (exists) Fail(kind + " \"" + name + "\" is defined twice");
 }
 
-// Speed is an effect on a row: on row 0 of every pattern it goes into the
-// last channel whose effect is free.
-void Compiler::ApplySpeed() {
-  if (!speed_) return;
-  for (std::size_t number = 0; number < patterns_.size(); ++number) {
-    auto& pattern = patterns_[number];
-    bool placed = false;
-    for (int channel = kChannels - 1; channel >= 0 && !placed; --channel) {
-      Cell& cell = pattern[channel];
-      if (cell.has_effect) continue;
-      cell.effect = static_cast<std::uint8_t>(0xF0 | (*speed_ - 1));
-      cell.has_effect = true;
-      placed = true;
+// One score pattern as the module's patterns. Speed is an effect on a row:
+// on the first row, and wherever rows changed on their ticks begin or end,
+// it goes into the last channel whose effect is free; so does the pattern
+// break that ends a pattern of the module short of 64 rows.
+std::vector<ModulePattern> Compiler::Lay(int number) const {
+  const Pattern& pattern = patterns_[number];
+  std::vector<ModuleRow> rows;
+  std::vector<int> speeds;
+  std::vector<int> score_rows;
+  for (int row = 0; row < kRows; ++row) {
+    std::size_t ticks = 1;
+    for (int channel = 0; channel < kChannels; ++channel) {
+      ticks = std::max(ticks, pattern[row * kChannels + channel].size());
     }
-    if (!placed) {
-      const auto name =
-          std::find_if(pattern_numbers_.begin(), pattern_numbers_.end(),
-                       [&](const auto& entry) { return entry.second == static_cast<int>(number); });
-      throw ScoreError(line_,
-                       "pattern \"" + name->first + "\" has no free effect on row 0 for the speed");
+    const int count = ticks > 1 ? *speed_ : 1;
+    for (int tick = 0; tick < count; ++tick) {
+      ModuleRow cells{};
+      for (int channel = 0; channel < kChannels; ++channel) {
+        const Row& cell = pattern[row * kChannels + channel];
+        if (static_cast<std::size_t>(tick) < cell.size()) cells[channel] = cell[tick];
+      }
+      rows.push_back(cells);
+      speeds.push_back(ticks > 1 ? 1 : speed_.value_or(0));
+      score_rows.push_back(row);
     }
   }
+  const auto place = [&](std::size_t at, std::uint8_t effect, const char* what) {
+    for (int channel = kChannels - 1; channel >= 0; --channel) {
+      Cell& cell = rows[at][channel];
+      if (cell.has_effect) continue;
+      cell.effect = effect;
+      cell.has_effect = true;
+      return;
+    }
+    const auto name = std::find_if(pattern_numbers_.begin(), pattern_numbers_.end(),
+                                   [&](const auto& entry) { return entry.second == number; });
+    throw ScoreError(line_, "pattern \"" + name->first + "\" has no free effect on row " +
+                                std::to_string(score_rows[at]) + " " + what);
+  };
+  for (std::size_t at = 0; at < rows.size() && speed_; ++at) {
+    if (at == 0 || speeds[at] != speeds[at - 1]) {
+      place(at, static_cast<std::uint8_t>(0xF0 | (speeds[at] - 1)), "for the speed");
+    }
+  }
+  if (rows.size() % kRows != 0) place(rows.size() - 1, kPatternBreak, "for the pattern break");
+  std::vector<ModulePattern> laid((rows.size() + kRows - 1) / kRows);
+  for (std::size_t at = 0; at < rows.size(); ++at) {
+    std::copy(rows[at].begin(), rows[at].end(),
+              laid[at / kRows].begin() + (at % kRows) * kChannels);
+  }
+  return laid;
 }
 
 std::vector<std::uint8_t> Compiler::Bytes() const {
+  std::vector<ModulePattern> patterns;
+  std::vector<std::vector<std::uint8_t>> module_numbers(patterns_.size());
+  for (std::size_t number = 0; number < patterns_.size(); ++number) {
+    for (const ModulePattern& laid : Lay(static_cast<int>(number))) {
+      module_numbers[number].push_back(static_cast<std::uint8_t>(patterns.size()));
+      patterns.push_back(laid);
+    }
+  }
+  std::vector<std::uint8_t> orders;
+  for (const std::uint8_t order : orders_) {
+    orders.insert(orders.end(), module_numbers[order].begin(), module_numbers[order].end());
+  }
+  if (patterns.size() > kMaxPatterns || orders.size() > kMaxOrders) {
+    throw ScoreError(line_, "rows changed on their ticks make " + std::to_string(patterns.size()) +
+                                " patterns and " + std::to_string(orders.size()) +
+                                " orders; the module plays 25 and 50");
+  }
   std::vector<std::uint8_t> bytes;
   for (const auto& instrument : instruments_) {
     bytes.insert(bytes.end(), instrument.begin(), instrument.end());
   }
-  std::vector<std::uint8_t> orders = orders_;
   orders.resize(kOrderBytes, kOrderEnd);
   bytes.insert(bytes.end(), orders.begin(), orders.end());
-  for (const auto& pattern : patterns_) {
+  for (const auto& pattern : patterns) {
     for (const Cell& cell : pattern) {
       bytes.push_back(cell.note);
       bytes.push_back(cell.effect);

@@ -16,7 +16,8 @@ inline constexpr int kInstruments = 128;
 inline constexpr int kInstrumentBytes = 12;
 inline constexpr int kOrderBytes = 51;
 inline constexpr int kMaxOrders = 50;
-inline constexpr int kMaxPatterns = 50;
+// The format has room for 50 patterns, but the player reads the first 25.
+inline constexpr int kMaxPatterns = 25;
 inline constexpr int kRows = 64;
 inline constexpr int kChannels = 9;
 inline constexpr int kPatternBytes = kRows * kChannels * 2;
