@@ -44,12 +44,18 @@ int RunOn(korvane::Device& device) {
 
 int main(int argc, char** argv) {
   using namespace korvane;
-  const CommandLineRequest request = ReadCommandLine(argc, argv);
+  const CommandLine line = ReadCommandLine(argc, argv);
+  const CommandLineRequest request = line.request;
   switch (request) {
     case CommandLineRequest::kUsage:
       return PrintText(UsageText());
     case CommandLineRequest::kVersion:
       return PrintText(VersionText());
+    case CommandLineRequest::kUsageError:
+      // As GNU programs do: the reason and the usage on stderr, exit code 2.
+      std::fprintf(stderr, "%s%.*s", UsageErrorText(line.unknown).c_str(),
+                   static_cast<int>(UsageText().size()), UsageText().data());
+      return 2;
     case CommandLineRequest::kRun:
     case CommandLineRequest::kRunInWindow:
       break;

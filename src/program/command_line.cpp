@@ -31,12 +31,16 @@ constexpr std::string_view kUsage =
     "  Up, Down, Enter   choose the position and take it\n"
     "  Enter             ends an answer (Backspace removes a character,\n"
     "                    Esc wipes the answer)\n"
-    "  Ctrl+C            ends the program at once\n"
+    "  Ctrl+C            ends the program at the next key it reads or text\n"
+    "                    it writes: at once at the intro and in the fields,\n"
+    "                    after a fade once it is over, in the menu at the\n"
+    "                    next Up or Down, not in the last five seconds\n"
     "\n"
     "Exit codes:\n"
     "  0     the application file was written\n"
     "  1     not started: no terminal (nor display), one smaller than\n"
     "        80 x 25, or no window\n"
+    "  2     an argument it does not know (this usage goes to stderr)\n"
     "  255   ended by Ctrl+C\n"
     "  3, 4, 5, 101, 150, 152, 162\n"
     "        the application file could not be written\n"
@@ -47,13 +51,25 @@ constexpr std::string_view kVersion = "korvane-appgen " KORVANE_VERSION "\n";
 
 }  // namespace
 
-CommandLineRequest ReadCommandLine(int argc, const char* const* argv) {
+CommandLine ReadCommandLine(int argc, const char* const* argv) {
+  CommandLine line;
+  bool decided = false;
   for (int index = 1; index < argc; ++index) {
+    const Option* known = nullptr;
     for (const Option& option : kOptions) {
-      if (option.name == argv[index]) return option.request;
+      if (option.name == argv[index]) known = &option;
     }
+    if (known == nullptr) return CommandLine{CommandLineRequest::kUsageError, argv[index]};
+    if (!decided) line.request = known->request;
+    decided = true;
   }
-  return CommandLineRequest::kRun;
+  return line;
+}
+
+std::string UsageErrorText(std::string_view unknown) {
+  const bool option = unknown.starts_with('-');
+  return std::string("korvane-appgen: ") + (option ? "unknown option '" : "unexpected argument '") +
+         std::string(unknown) + "'\n";
 }
 
 std::string_view UsageText() {

@@ -89,12 +89,23 @@ TerminalEnvironment EnvironmentOfThisProcess() {
   return env;
 }
 
+namespace {
+
+// tmux calls itself "screen" in older set-ups: TMUX tells them apart.
+bool InsideScreen(const TerminalEnvironment& env) {
+  return env.sty != nullptr || (StartsWith(env.term, "screen") && env.tmux == nullptr);
+}
+
+}  // namespace
+
+bool InsideTmux(const TerminalEnvironment& env) {
+  return env.tmux != nullptr || (StartsWith(env.term, "tmux") && env.sty == nullptr);
+}
+
 ColorMode ColorModeFor(const TerminalEnvironment& env) {
   const char* term = env.term;
   const bool in_tmux = env.tmux != nullptr;
-  // tmux calls itself "screen" in older set-ups: TMUX tells them apart.
-  const bool in_screen = env.sty != nullptr || (StartsWith(term, "screen") && !in_tmux);
-  if (in_screen) {
+  if (InsideScreen(env)) {
     // GNU screen 4 cannot parse 24-bit SGR, and an inherited COLORTERM or
     // an outer terminal's version variable says nothing about it.
     return Contains(term, "256") ? ColorMode::kIndexed256 : ColorMode::kIndexed16;

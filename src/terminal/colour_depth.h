@@ -41,6 +41,9 @@ TerminalEnvironment EnvironmentOfThisProcess();
 // The colour depth the environment announces.
 ColorMode ColorModeFor(const TerminalEnvironment& environment);
 
+// Whether the terminal in front is tmux (in its pane, or further out).
+bool InsideTmux(const TerminalEnvironment& environment);
+
 // Whether a tmux client-features list ("256,RGB,bpaste,...") has 24-bit colour.
 bool TmuxFeaturesHaveTrueColor(const char* features);
 

@@ -22,7 +22,15 @@ inline constexpr std::string_view kClearScreen = "\x1b[2J";
 inline constexpr std::string_view kCursorShow = "\x1b[?25h";
 inline constexpr std::string_view kCursorHide = "\x1b[?25l";
 inline constexpr std::string_view kUnderlineCursor = "\x1b[3 q";  // blinking underline, as the PC's
-inline constexpr std::string_view kDefaultCursor = "\x1b[0 q";    // the user's own cursor shape
+// The cursor style (DECSCUSR) is kCsi, the style's number, then kCursorStyleEnd.
+inline constexpr std::string_view kCursorStyleEnd = " q";
+// What the terminal's cursor style is (DECRQSS for DECSCUSR): answered
+// ESC P 1 $ r Ps SP q ESC \\ by xterm, VTE, kitty, foot, mlterm and libvterm.
+inline constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
+// tmux's own default style (its "cursor-style default", which it passes on
+// as the outer terminal's reset); xterm and others take 0 for a blinking
+// block instead, so only tmux is sent it.
+inline constexpr int kTmuxDefaultCursorStyle = 0;
 
 // Keyboard modes: cursor keys and keypad in application mode, so the keypad
 // tells its keys from the main ones.

@@ -260,6 +260,39 @@ Step SkipString(std::string_view s, bool flush) {
   return Step{s.size(), {}, {}, {}};
 }
 
+// The answer to our status request for the cursor style (DECRQSS for
+// DECSCUSR): ESC P 1 $ r Ps SP q ESC \\, or ESC P 0 $ r ESC \\ from a
+// terminal that does not know the request (old xterms swap 0 and 1). `s`
+// starts with ESC P. Nothing when it is some other string; an empty step
+// while more of an answer may be on its way.
+std::optional<Step> CursorStyleReport(std::string_view s, bool flush) {
+  constexpr std::string_view kTerminator = "\x1b\\";
+  const std::size_t end = s.find(kTerminator);
+  std::string_view body = s.substr(2, end == std::string_view::npos ? s.npos : end - 2);
+  if (end == std::string_view::npos && body.ends_with('\x1b')) body.remove_suffix(1);
+  const auto fits = [](std::string_view text, std::size_t at, std::string_view allowed) {
+    return at >= text.size() || allowed.find(text[at]) != std::string_view::npos;
+  };
+  if (!fits(body, 0, "01") || !fits(body, 1, "$") || !fits(body, 2, "r") ||
+      body.find_first_not_of("0123456789 q", std::min<std::size_t>(3, body.size())) !=
+          std::string_view::npos) {
+    return std::nullopt;
+  }
+  if (end == std::string_view::npos) {
+    if (flush || s.size() >= KeyDecoder::kMaxSequenceBytes) return std::nullopt;
+    return Step{};
+  }
+  if (body.size() < 3) return std::nullopt;
+  const std::string_view style = body.substr(3);
+  int value = -1;
+  if (style.size() >= 3 && style.size() <= 4 && style.ends_with(" q") &&
+      style.find_first_not_of("0123456789") == style.size() - 2) {
+    value = std::stoi(std::string(style.substr(0, style.size() - 2)));
+  }
+  return Step{
+      end + kTerminator.size(), {}, TerminalReply{TerminalReplyKind::kCursorStyle, value}, {}};
+}
+
 class StepDecoder {
  public:
   StepDecoder(std::string_view held, bool flush, const KeyDecoderOptions& options,
@@ -323,6 +356,9 @@ class StepDecoder {
       return Step{1, KeyFor(Key::kEsc, mods), {}, {}};
     }
     if (OpensString(next) && !mods.alt) {
+      if (next == 'P' && s.size() > 2) {
+        if (const auto report = CursorStyleReport(s, flush_)) return *report;
+      }
       // ESC ] alone is Alt+] (and so on); with more in the same burst it
       // opens a string.
       if (s.size() > 2) return Step{2, {}, {}, InputState::kString};

@@ -41,6 +41,7 @@ enum class TerminalReplyKind : std::uint8_t {
   kDeviceAttributes,    // CSI ? ... c: the answer to our sentinel query
   kKittyKeyboardFlags,  // CSI ? flags u: the terminal speaks the kitty protocol
   kCursorPosition,      // CSI ? row ; column R: the value is the column
+  kCursorStyle,         // DCS 1 $ r Ps SP q ST: the value is Ps, -1 when none is given
 };
 
 struct TerminalReply {

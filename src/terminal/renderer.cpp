@@ -407,7 +407,7 @@ void Renderer::AppendCursor(const Frame& frame, std::string& out) {
     t_.cursor_visible = true;
   }
   // The Linux console has an underline cursor already and no DECSCUSR.
-  if (!t_.cursor_shape_set && mode_ != ColorMode::kLinuxConsole) {
+  if (!t_.cursor_shape_set && underline_cursor_ && mode_ != ColorMode::kLinuxConsole) {
     out += escape::kUnderlineCursor;
     t_.cursor_shape_set = true;
   }

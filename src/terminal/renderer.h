@@ -37,6 +37,9 @@ class Renderer {
   // Whether the terminal repeats a character on REP: runs of one character
   // are then written once and repeated.
   void UseRepeat(bool repeat) { repeat_ = repeat; }
+  // Whether a shown cursor takes the PC's underline shape (DECSCUSR): only
+  // where the terminal's own style can be put back at the end.
+  void UseUnderlineCursor(bool underline) { underline_cursor_ = underline; }
   // Appends what brings the terminal from the last frame to `frame`; nothing
   // when it already shows it.
   void Render(const Frame& frame, std::string& out);
@@ -133,6 +136,7 @@ class Renderer {
 
   ColorMode mode_;
   bool repeat_ = false;
+  bool underline_cursor_ = true;
   Terminal t_;
   // Pieces of the frame being rendered that the terminal could show apart:
   // runs of cells and palette slots.

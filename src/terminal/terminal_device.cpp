@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -46,16 +47,27 @@ bool RowBlank(const CellGrid& cells, int row) {
   return true;
 }
 
-// The size the terminal reports; a terminal that reports 0 x 0 is asked
-// again for a while, one that reports nothing (a serial line) is taken at
-// the program's own size.
+// An environment variable; empty when unset.
+std::string_view Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
+bool BigEnough(TerminalSize size) {
+  return size.columns >= kScreenColumns && size.rows >= kScreenRows;
+}
+
+// The size the terminal reports. One that reports 0 x 0 or less than the
+// screen is asked again for a while: a terminal opened at the size asked
+// for (foot -W 80x25) may start its program before its first resize. One
+// that reports nothing (a serial line) is taken at the program's own size.
 TerminalSize StartingSize() {
   const auto query = [] {
     return QueryTerminalSize(kOutputFd).value_or(
         QueryTerminalSize(kInputFd).value_or(TerminalSize{kScreenColumns, kScreenRows}));
   };
   TerminalSize size = query();
-  for (TimeMs waited = 0; !size.Known() && waited < kRealSizeWaitMs; waited += kSizePollMs) {
+  for (TimeMs waited = 0; !BigEnough(size) && waited < kRealSizeWaitMs; waited += kSizePollMs) {
     poll(nullptr, 0, kSizePollMs);
     size = query();
   }
@@ -67,12 +79,19 @@ TerminalSize StartingSize() {
 TerminalDevice::TerminalDevice()
     : mode_(ColorModeFor(EnvironmentOfThisProcess())),
       renderer_(mode_),
-      decoder_(KeyDecoderOptions{.linux_console = mode_ == ColorMode::kLinuxConsole}) {
+      decoder_(KeyDecoderOptions{.linux_console = mode_ == ColorMode::kLinuxConsole}),
+      in_tmux_(InsideTmux(TerminalEnvironment{.term = std::getenv("TERM"),
+                                              .sty = std::getenv("STY"),
+                                              .tmux = std::getenv("TMUX"),
+                                              .tmux_passes_true_color = {}})),
+      kitty_(std::getenv("KITTY_WINDOW_ID") != nullptr || Variable("TERM") == "xterm-kitty") {
   if (!isatty(kInputFd) || !isatty(kOutputFd)) {
-    throw StartupRefused{"korvane-appgen: standard input and output must be a terminal"};
+    throw StartupRefused{
+        "korvane-appgen: standard input and output must be a terminal; on a desktop, --window "
+        "opens a window instead"};
   }
   size_ = StartingSize();
-  if (size_.columns < kScreenColumns || size_.rows < kScreenRows) {
+  if (!BigEnough(size_)) {
     throw StartupRefused{"korvane-appgen: the terminal is " + SizeText(size_.columns, size_.rows) +
                          " characters; it needs at least " + SizeText(kScreenColumns, kScreenRows)};
   }
@@ -83,13 +102,13 @@ TerminalDevice::TerminalDevice()
   }
   output_.emplace(kOutputFd);
 
-  // What the renderer may switch on in any frame, undone on every way out.
+  // What the renderer may switch on in any frame, undone on every way out
+  // (the cursor's style apart: it is put back only where it was changed).
   if (mode_ == ColorMode::kLinuxConsole) {
     modes_.SwitchOn("", std::string(escape::kLinuxPaletteReset) + std::string(escape::kSgrReset) +
                             std::string(escape::kCursorShow));
   } else {
-    modes_.SwitchOn("", std::string(escape::kSgrReset) + std::string(escape::kCursorShow) +
-                            std::string(escape::kDefaultCursor));
+    modes_.SwitchOn("", std::string(escape::kSgrReset) + std::string(escape::kCursorShow));
   }
   SwitchOn(escape::kApplicationKeys, escape::kNormalKeys);
 
@@ -98,9 +117,10 @@ TerminalDevice::TerminalDevice()
   // The shell's screen scrolls into the scrollback; ours starts blank.
   start += escape::kSgrReset;
   start.append(static_cast<std::size_t>(size_.rows), '\n');
-  // The Linux console has no REP; elsewhere the answer comes before the
-  // attributes', which ends the wait.
+  // The Linux console has no REP and no cursor styles; elsewhere the
+  // answers come before the attributes', which ends the wait.
   if (mode_ != ColorMode::kLinuxConsole) {
+    start += escape::kCursorStyleQuery;
     start += escape::kRepeatProbe;
     decoder_.OweCursorPosition(true);
   }
@@ -119,6 +139,10 @@ TerminalDevice::TerminalDevice()
     Wait(static_cast<int>(left));
     HandleReplies();
   }
+  // A terminal that did not say its cursor style keeps it, unless it is
+  // tmux, which can be told to take its own default back. (GNU screen
+  // passes the style on to the terminal around it, which it does not ask.)
+  renderer_.UseUnderlineCursor(CursorStyleToRestore().has_value());
   // From here on CSI 1 ; n R is a key: an answer in that form would come
   // late from a terminal that answers nothing else, and a key taken for it
   // could switch REP on where there is none. An answer with the '?' is
@@ -151,8 +175,7 @@ void TerminalDevice::SwitchOn(std::string_view on, std::string_view off) {
   modes_.SwitchOn(on, off);
   output_->Queue(on);
   output_->Send();
-  tty_->SetResumeBytes(modes_.Redo());
-  leave_row_ = 0;  // the leave bytes are due again
+  leave_.row = 0;  // the leave bytes are due again
   UpdateLeaveBytes();
 }
 
@@ -166,20 +189,43 @@ int TerminalDevice::PromptRow() const {
   return row;
 }
 
+bool TerminalDevice::DisplayHeld() {
+  const std::size_t taken = output_->Total();
+  while (!held_frames_.empty() && held_frames_.front().end <= taken) held_frames_.pop_front();
+  return !held_frames_.empty() && held_frames_.front().begin < taken;
+}
+
+std::optional<int> TerminalDevice::CursorStyleToRestore() const {
+  if (mode_ == ColorMode::kLinuxConsole) return std::nullopt;
+  if (cursor_style_) return cursor_style_;
+  if (in_tmux_) return escape::kTmuxDefaultCursorStyle;
+  return std::nullopt;
+}
+
 void TerminalDevice::UpdateLeaveBytes() {
-  const int row = PromptRow();
-  if (row == leave_row_) return;
-  leave_row_ = row;
-  // A frame cut short by a signal may have left the display held.
-  std::string leave(escape::kSyncEnd);
+  const LeaveState state{PromptRow(), DisplayHeld(), cursor_style_changed_};
+  if (state == leave_) return;
+  leave_ = state;
+  // A frame cut short by a signal has left the display held; the rest of it
+  // goes out after a suspend, and ends the hold then.
+  std::string leave(state.held ? escape::kSyncEnd : "");
   leave += modes_.Undo();
+  const std::optional<int> style = CursorStyleToRestore();
+  if (state.cursor_style_changed && style) {
+    leave += escape::kCsi;
+    leave += std::to_string(*style);
+    leave += escape::kCursorStyleEnd;
+  }
   leave += escape::kCsi;
-  if (row > size_.rows) {
+  if (state.row > size_.rows) {
     leave += std::to_string(size_.rows) + "H\r\n";
   } else {
-    leave += std::to_string(row) + "H";
+    leave += std::to_string(state.row) + "H";
   }
   tty_->SetLeaveBytes(leave);
+  std::string resume(state.held ? escape::kSyncBegin : "");
+  resume += modes_.Redo();
+  tty_->SetResumeBytes(resume);
 }
 
 void TerminalDevice::Present(const Frame& frame) {
@@ -205,6 +251,7 @@ void TerminalDevice::Pump() {
     SendNewest();
     output_->Send();
   }
+  UpdateLeaveBytes();
 }
 
 void TerminalDevice::SendNewest() {
@@ -212,13 +259,18 @@ void TerminalDevice::SendNewest() {
   renderer_.Render(Frame{newest_.cells, newest_.dac, newest_.palette, newest_.cursor_column,
                          newest_.cursor_row, newest_.cursor_visible, newest_.step},
                    frame_bytes_);
+  const std::size_t begin = output_->Total() + output_->Waiting();
   output_->Queue(frame_bytes_);
+  if (frame_bytes_.starts_with(escape::kSyncBegin)) {
+    held_frames_.push_back(HeldFrame{begin, begin + frame_bytes_.size()});
+  }
+  if (newest_.cursor_visible && CursorStyleToRestore()) cursor_style_changed_ = true;
   newest_sent_ = true;
 }
 
 void TerminalDevice::HandleResize() {
   if (const auto size = QueryTerminalSize(kOutputFd); size && size->Known()) size_ = *size;
-  too_small_ = size_.columns < kScreenColumns || size_.rows < kScreenRows;
+  too_small_ = !BigEnough(size_);
   renderer_.Invalidate();
   if (too_small_) {
     ShowTooSmallNotice();
@@ -230,9 +282,8 @@ void TerminalDevice::HandleResize() {
     output_->Queue(clear);
     if (have_frame_) newest_sent_ = false;
   }
+  leave_.row = 0;
   Pump();
-  leave_row_ = 0;
-  UpdateLeaveBytes();
 }
 
 void TerminalDevice::ShowTooSmallNotice() {
@@ -300,6 +351,13 @@ void TerminalDevice::HandleReplies() {
     if (reply->kind == TerminalReplyKind::kCursorPosition && !attributes_answered_) {
       renderer_.UseRepeat(reply->value == escape::kRepeatProbeColumn);
     }
+    // The first answer tells the style the terminal had before we sent any.
+    if (reply->kind == TerminalReplyKind::kCursorStyle && !cursor_style_ && reply->value >= 0) {
+      // kitty answers 1 for the style of its own settings, which only 0
+      // brings back (to it, 1 is a blinking block set by a program).
+      cursor_style_ = kitty_ && reply->value == 1 ? 0 : reply->value;
+      renderer_.UseUnderlineCursor(true);
+    }
     if (reply->kind == TerminalReplyKind::kKittyKeyboardFlags && !kitty_pushed_) {
       kitty_pushed_ = true;
       SwitchOn(escape::kKittyKeyboardPush, escape::kKittyKeyboardPop);
@@ -314,6 +372,7 @@ TimeMs TerminalDevice::Now() {
 void TerminalDevice::Beep() {
   output_->Queue("\a");
   output_->Send();
+  UpdateLeaveBytes();
 }
 
 }  // namespace korvane

@@ -12,6 +12,7 @@
 // fade step always arrive.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -28,8 +29,8 @@ namespace korvane {
 // A terminal that does not answer our device-attributes query within this
 // long speaks no protocol beyond the legacy one.
 inline constexpr TimeMs kStartupReplyTimeoutMs = 300;
-// A terminal that reports 0 x 0 (one that does not know its size yet) is
-// given this long to report a real one.
+// A terminal that reports 0 x 0 (one that does not know its size yet) or a
+// size below the screen's is given this long to report a real one.
 inline constexpr TimeMs kRealSizeWaitMs = 1000;
 
 // Whether a frame the terminal has not been sent yet may give way to the
@@ -69,6 +70,12 @@ class TerminalDevice : public Device {
   void SwitchOn(std::string_view on, std::string_view off);
   // The row the shell's prompt starts on after the program.
   int PromptRow() const;
+  // Whether the terminal has been sent the start of a held frame and not
+  // yet its end: a way out then ends the hold, and a resume opens it again.
+  bool DisplayHeld();
+  // The style that puts the terminal's cursor back as it was: the one it
+  // answered, or tmux's own default; nothing where none is known.
+  std::optional<int> CursorStyleToRestore() const;
   void UpdateLeaveBytes();
 
   ColorMode mode_;
@@ -86,7 +93,23 @@ class TerminalDevice : public Device {
   bool kitty_pushed_ = false;
   bool attributes_answered_ = false;
   bool input_closed_ = false;
-  int leave_row_ = 0;  // the prompt row the leave bytes were built for
+  bool in_tmux_ = false;
+  bool kitty_ = false;
+  std::optional<int> cursor_style_;  // as the terminal answered at start
+  bool cursor_style_changed_ = false;
+  // Where in the output each held frame not yet taken whole starts and ends.
+  struct HeldFrame {
+    std::size_t begin = 0, end = 0;
+  };
+  std::deque<HeldFrame> held_frames_;
+  // What the leave and resume bytes were built for; rebuilt when it changes.
+  struct LeaveState {
+    int row = 0;  // 0: due again
+    bool held = false;
+    bool cursor_style_changed = false;
+    friend bool operator==(const LeaveState&, const LeaveState&) = default;
+  };
+  LeaveState leave_{};
   std::string frame_bytes_;
 };
 

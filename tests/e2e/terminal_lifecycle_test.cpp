@@ -16,6 +16,11 @@ std::string Why(const PtyTerminal& term) {
   return "screen:\n" + term.ScreenText() + "stderr: " + term.StandardError();
 }
 
+// Every frame that holds the display lets it go, and nothing else does.
+void ExpectSyncInPairs(const std::string& out) {
+  EXPECT_EQ(Occurrences(out, "\x1b[?2026h"), Occurrences(out, "\x1b[?2026l"));
+}
+
 struct RefusalCase {
   const char* name;
   RunOptions options;
@@ -76,6 +81,7 @@ TEST_P(TerminalEndingSignal, GivesTheTerminalBackAndLeavesTheScreen) {
   EXPECT_NE(term.Output().find("\x1b[0m\x1b[?25h", term.Output().rfind("\x1b[?2026l")),
             std::string::npos);
   EXPECT_EQ(term.PendingInput(), 0) << "typed bytes left for the shell";
+  ExpectSyncInPairs(term.Output());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalEndingSignal,
@@ -90,6 +96,7 @@ TEST(TerminalLifecycle, CtrlBreakEndsWith255AndTheTerminalAsFound) {
   EXPECT_TRUE(term.FindText("^C")) << Why(term);
   EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()));
   EXPECT_TRUE(term.Cursor().visible);
+  ExpectSyncInPairs(term.Output());
 }
 
 TEST(TerminalLifecycle, SigintIsCtrlBreak) {
@@ -98,6 +105,7 @@ TEST(TerminalLifecycle, SigintIsCtrlBreak) {
   term.Signal(SIGINT);
   EXPECT_EQ(term.WaitForExitCode(20s), 255) << Why(term);
   EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()));
+  ExpectSyncInPairs(term.Output());
 }
 
 TEST(TerminalLifecycle, StopAndContinueRetakeTheTerminalAndRepaint) {
@@ -121,6 +129,7 @@ TEST(TerminalLifecycle, StopAndContinueRetakeTheTerminalAndRepaint) {
   term.TypeChar('c', VTERM_MOD_CTRL);
   EXPECT_EQ(term.WaitForExitCode(20s), 255) << Why(term);
   EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()));
+  ExpectSyncInPairs(term.Output());
 }
 
 TEST(TerminalLifecycle, TooSmallShowsANoticeAndGrowingBackRepaints) {
@@ -143,11 +152,24 @@ TEST(TerminalLifecycle, TooSmallShowsANoticeAndGrowingBackRepaints) {
   EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()));
 }
 
+struct StartingSizeCase {
+  const char* name;
+  int columns, rows;
+};
+
+void PrintTo(const StartingSizeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TerminalStartingSize : public ::testing::TestWithParam<StartingSizeCase> {};
+
 // A terminal that reports 0 x 0 at first (one that has not learnt its size
-// yet) is given a moment to report a real one: the run then goes ahead at
-// that size, with no notice in between.
-TEST(TerminalLifecycle, ZeroByZeroAtStartWaitsForARealSize) {
-  PtyTerminal term({.columns = 0, .rows = 0});
+// yet), or less than the screen (one opened at the size asked for that
+// starts the program before its first resize has reached the pty), is given
+// a moment to report a real one: the run then goes ahead at that size, with
+// no notice and no refusal in between.
+TEST_P(TerminalStartingSize, WaitsForTheFirstResize) {
+  PtyTerminal term({.columns = GetParam().columns, .rows = GetParam().rows});
   PtyTerminal::Sleep(300ms);
   term.Resize(80, 25);
   ASSERT_TRUE(term.WaitForText("smash enter to continue", 20s)) << Why(term);
@@ -157,6 +179,11 @@ TEST(TerminalLifecycle, ZeroByZeroAtStartWaitsForARealSize) {
   EXPECT_EQ(term.WaitForExitCode(20s), 255) << Why(term);
   EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()));
 }
+
+INSTANTIATE_TEST_SUITE_P(StartingSizes, TerminalStartingSize,
+                         ::testing::Values(StartingSizeCase{"ZeroByZero", 0, 0},
+                                           StartingSizeCase{"OneRowShort", 80, 24}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvane::e2e

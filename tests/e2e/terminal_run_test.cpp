@@ -31,6 +31,8 @@ void ExpectTerminalGivenBack(const PtyTerminal& term) {
   EXPECT_NE(tail.find("\x1b>"), std::string::npos) << "keypad back to normal";
   EXPECT_NE(tail.find("\x1b[0m"), std::string::npos) << "colours reset";
   EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos) << "cursor shown";
+  EXPECT_EQ(Occurrences(out, "\x1b[?2026h"), Occurrences(out, "\x1b[?2026l"))
+      << "synchronized output in pairs";
 }
 
 TEST(TerminalRun, WholeRunWithKeysTypedAheadLeavesTheLastScreenAndTheTerminalAsFound) {
@@ -147,7 +149,9 @@ TEST(TerminalRun, LinuxConsoleCarriesTheDacInItsOwnPaletteAndGetsItBack) {
   term.TypeChar('c', VTERM_MOD_CTRL);
   EXPECT_EQ(term.WaitForExitCode(20s), 255) << Why(term);
   const std::string out = term.Output();
-  EXPECT_NE(out.find("\x1b]R", out.rfind("\x1b[?2026l")), std::string::npos) << "palette reset";
+  const std::size_t reset = out.rfind("\x1b]R");
+  EXPECT_TRUE(reset != std::string::npos && reset > out.rfind("\x1b]P")) << "palette reset";
+  EXPECT_EQ(out.find("\x1b[?2026"), std::string::npos) << "no synchronized output on the console";
   EXPECT_EQ(out.find("\x1b[3 q"), std::string::npos) << "no cursor-shape sequence for the console";
   EXPECT_EQ(out.find("\x1b[0 q"), std::string::npos) << "no cursor-shape sequence for the console";
   EXPECT_EQ(out.find("\x1b[38;"), std::string::npos) << "colours by the console's palette only";

@@ -270,6 +270,38 @@ TEST(KeyDecoder, RepliesToOurQueriesNeverBecomeKeys) {
   EXPECT_EQ(decoder.NextReply(), std::nullopt);
 }
 
+TEST(KeyDecoder, TheCursorStyleAnswerIsAReplyAndNoKey) {
+  struct Case {
+    std::string bytes;
+    int style;
+  };
+  const Case cases[] = {
+      {"\x1bP1$r2 q\x1b\\", 2},                            // xterm: steady block
+      {"\x1bP1$r4 q\x1b\\", 4}, {"\x1bP0$r1 q\x1b\\", 1},  // older xterms swap 0 and 1
+      {"\x1bP0$r\x1b\\", -1},                              // a request the terminal does not know
+      {"\x1bP1$r q\x1b\\", -1},                            // a style without its number
+  };
+  for (const Case& c : cases) {
+    // Split anywhere, the answer is one reply; the key after it is a key.
+    for (std::size_t split = 1; split <= c.bytes.size(); ++split) {
+      KeyDecoder decoder;
+      decoder.Feed(c.bytes.substr(0, split), 0);
+      decoder.Feed(c.bytes.substr(split) + "x", 1);
+      EXPECT_EQ(decoder.NextReply(), (TerminalReply{TerminalReplyKind::kCursorStyle, c.style}))
+          << Printable(c.bytes) << " split at " << split;
+      EXPECT_EQ(decoder.NextReply(), std::nullopt);
+      std::vector<KeyEvent> keys;
+      while (auto key = decoder.NextKey()) keys.push_back(*key);
+      EXPECT_EQ(Describe(keys), "2D/78") << Printable(c.bytes) << " split at " << split;
+    }
+  }
+  // Other status answers and strings are skipped whole, as before.
+  KeyDecoder decoder;
+  decoder.Feed("\x1bP1$r0m\x1b\\\x1bP1+r544e\x1b\\y", 0);
+  EXPECT_EQ(decoder.NextReply(), std::nullopt);
+  EXPECT_EQ(Describe({*decoder.NextKey()}), "15/79");
+}
+
 TEST(KeyDecoder, AnOwedCursorPositionWithoutTheQuestionMarkIsAReplyOnce) {
   KeyDecoder decoder;
   decoder.OweCursorPosition(true);

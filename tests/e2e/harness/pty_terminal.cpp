@@ -112,6 +112,10 @@ PtyTerminal::PtyTerminal(RunOptions options) : options_(std::move(options)) {
   };
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_screen_reset(screen_, 1);
+  if (options_.cursor_style != 0) {
+    const std::string style = "\x1b[" + std::to_string(options_.cursor_style) + " q";
+    vterm_input_write(vterm_, style.data(), style.size());
+  }
 
   const std::vector<std::string> env = BuildEnvironment(options_);
   std::vector<char*> envp;
@@ -213,14 +217,18 @@ void PtyTerminal::Feed(const char* bytes, std::size_t length) {
   static constexpr std::string_view kKittyQuery = "\x1b[?u";
   static constexpr std::string_view kAttributesQuery = "\x1b[c";
   static constexpr std::string_view kCursorPositionQuery = "\x1b[?6n";
+  static constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
+  const auto unanswered = [&](bool answered, std::string_view query) {
+    return answered ? std::string_view::npos : rest.find(query);
+  };
   for (;;) {
     const std::size_t kitty = rest.find(kKittyQuery);
-    const std::size_t attributes =
-        options_.answer_queries ? std::string_view::npos : rest.find(kAttributesQuery);
-    const std::size_t position = options_.answer_queries && options_.answer_cursor_position_query
-                                     ? std::string_view::npos
-                                     : rest.find(kCursorPositionQuery);
-    const std::size_t at = std::min({kitty, attributes, position});
+    const std::size_t attributes = unanswered(options_.answer_queries, kAttributesQuery);
+    const std::size_t position = unanswered(
+        options_.answer_queries && options_.answer_cursor_position_query, kCursorPositionQuery);
+    const std::size_t style = unanswered(
+        options_.answer_queries && options_.answer_cursor_style_query, kCursorStyleQuery);
+    const std::size_t at = std::min({kitty, attributes, position, style});
     if (at == std::string_view::npos) break;
     FeedEmulator(rest.substr(0, at));
     if (at == kitty) {
@@ -228,8 +236,10 @@ void PtyTerminal::Feed(const char* bytes, std::size_t length) {
       rest.remove_prefix(at + kKittyQuery.size());
     } else if (at == attributes) {
       rest.remove_prefix(at + kAttributesQuery.size());
-    } else {
+    } else if (at == position) {
       rest.remove_prefix(at + kCursorPositionQuery.size());
+    } else {
+      rest.remove_prefix(at + kCursorStyleQuery.size());
     }
   }
   FeedEmulator(rest);
@@ -294,6 +304,7 @@ int PtyTerminal::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
   auto* self = static_cast<PtyTerminal*>(user);
   if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_.visible = value->boolean != 0;
   if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_.shape = value->number;
+  if (prop == VTERM_PROP_CURSORBLINK) self->cursor_.blink = value->boolean != 0;
   return 1;
 }
 
@@ -506,6 +517,15 @@ termios PtyTerminal::CurrentTermios() const {
 int PtyTerminal::PendingInput() const {
   int count = 0;
   if (ioctl(slave_fd_, TIOCINQ, &count) != 0) return -1;
+  return count;
+}
+
+std::size_t Occurrences(std::string_view bytes, std::string_view needle) {
+  std::size_t count = 0;
+  for (std::size_t at = bytes.find(needle); at != std::string_view::npos;
+       at = bytes.find(needle, at + needle.size())) {
+    ++count;
+  }
   return count;
 }
 

@@ -55,6 +55,13 @@ struct RunOptions {
   // as xterm does; false plays a terminal that does not (tmux, GNU screen),
   // so the program never learns that it repeats characters.
   bool answer_cursor_position_query = true;
+  // The emulator answers the status request for its cursor style (DECRQSS
+  // for DECSCUSR), as xterm, VTE, kitty and foot do; false plays one that
+  // does not (tmux, GNU screen, urxvt, st).
+  bool answer_cursor_style_query = true;
+  // The emulator's own cursor style before the program starts, as a
+  // DECSCUSR number (0: libvterm's default, a blinking block).
+  int cursor_style = 0;
   // The terminal takes at most this many bytes a second (0: as fast as they
   // come), in reads of a fiftieth of a second's worth, as over a slow link.
   std::size_t read_bytes_per_second = 0;
@@ -80,6 +87,7 @@ struct CursorState {
   int row = 1;
   bool visible = true;
   int shape = 0;  // VTERM_PROP_CURSORSHAPE_*; 0 until the program sets one
+  bool blink = true;
 };
 
 // How the process ended: an exit code, or the signal that killed it.
@@ -183,6 +191,9 @@ inline bool WaitUntil(const std::function<bool()>& done, Milliseconds timeout) {
   }
   return true;
 }
+
+// How often `needle` occurs in `bytes`.
+std::size_t Occurrences(std::string_view bytes, std::string_view needle);
 
 // The termios fields that the program must leave as it found them.
 bool SameTtyModes(const termios& a, const termios& b);
