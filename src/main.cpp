@@ -1,12 +1,14 @@
 // korvane-appgen: the application generator of the Korvane art group.
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/output_file.h"
 #include "console/program_exit.h"
 #include "music/music.h"
+#include "music/music_choice.h"
 #include "program/command_line.h"
 #include "program/sequence.h"
 #include "terminal/terminal_device.h"
@@ -32,7 +34,8 @@ int RunOn(korvane::Device& device) {
   IgnoreFileSizeLimitSignal();
   try {
     ConsoleSession console(device);
-    MusicPlayer music;
+    std::optional<MusicPlayer> music;  // none: every music call does nothing
+    if (MusicWantedHere()) music.emplace();
     RunProgramSequence();
   } catch (const ProgramExit& exit) {
     return exit.exit_code;

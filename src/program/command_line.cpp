@@ -45,6 +45,9 @@ constexpr std::string_view kUsage =
     "  3, 4, 5, 101, 150, 152, 162\n"
     "        the application file could not be written\n"
     "\n"
+    "Over SSH (SSH_CONNECTION set) the music stays off, since the sound card\n"
+    "is the server's; KORVANE_MUSIC=1 plays it there all the same.\n"
+    "\n"
     "The manual page: man 6 korvane-appgen\n";
 
 constexpr std::string_view kVersion = "korvane-appgen " KORVANE_VERSION "\n";

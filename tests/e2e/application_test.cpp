@@ -13,6 +13,7 @@
 #include "../unit/application_test_support.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "harness/form_answers.h"
 #include "harness/pty_terminal.h"
 #include "headless/headless_device.h"
 #include "screens/boards.h"
@@ -48,12 +49,6 @@ ApplicationAnswersRecord Answers(std::string_view initials, std::string_view ali
   a.Reason[2] = "and the third line";
   a.Reason[4] = "The end.";
   return a;
-}
-
-std::string Utf8(std::string_view cp437) {
-  std::string text;
-  for (char c : cp437) text += Cp437ToUtf8(static_cast<std::uint8_t>(c));
-  return text;
 }
 
 // The drop-off screen as its drawing procedure leaves it, as glyphs.
@@ -104,13 +99,7 @@ TEST_P(ApplicationRun, FromTheIntroToTheApplicationFile) {
       kScreenTimeout))
       << term.ScreenText();
   const ApplicationAnswersRecord& a = c.answers;
-  for (std::string_view answer :
-       {a.Alias.View(), a.RealName.View(), a.ProgrammeUsed.View(), a.PreviousGroups.View(),
-        a.Experience.View(), a.Initials.View(), a.EMailAddress.View(), a.Reason[0].View(),
-        a.Reason[1].View(), a.Reason[2].View(), a.Reason[3].View(), a.Reason[4].View()}) {
-    term.TypeText(Utf8(answer));
-    term.PressKey(VTERM_KEY_ENTER);
-  }
+  TypeAnswers(term, a);
 
   const std::string initials = Utf8(a.Initials.View());
   const std::string message = "Generating " + initials + "-kvapp.APP...";

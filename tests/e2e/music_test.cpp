@@ -155,5 +155,48 @@ INSTANTIATE_TEST_SUITE_P(Drivers, MusicWithoutDevice,
                                       : "NoDriverNamed";
                          });
 
+// Over SSH the sound card is the server's: no device is opened there unless
+// KORVANE_MUSIC=1 asks for it. The disk driver makes its file when a device
+// opens, and the intro has the music playing before "smash enter" shows.
+struct SshMusicCase {
+  const char* name;
+  std::vector<std::string> env;
+  bool device_opened;
+};
+
+void PrintTo(const SshMusicCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class MusicOverSsh : public ::testing::TestWithParam<SshMusicCase> {};
+
+TEST_P(MusicOverSsh, OpensTheSoundDeviceOnlyWhereSomeoneHearsIt) {
+  const SshMusicCase& c = GetParam();
+  ScratchDirectory scratch;
+  const auto capture = scratch.Path() / "audio.raw";
+  RunOptions options;
+  options.env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()};
+  options.env.insert(options.env.end(), c.env.begin(), c.env.end());
+  PtyTerminal term(options);
+  ASSERT_TRUE(term.WaitForText("smash enter", 30s)) << term.ScreenText();
+  PtyTerminal::Sleep(1s);
+  EXPECT_EQ(std::filesystem::exists(capture), c.device_opened);
+  term.TypeChar('c', VTERM_MOD_CTRL);
+  EXPECT_EQ(term.WaitForExitCode(30s), 255) << term.ScreenText();
+  EXPECT_EQ(std::filesystem::exists(capture), c.device_opened);
+  EXPECT_EQ(term.StandardError(), "");
+}
+
+constexpr const char* kSshConnection = "SSH_CONNECTION=192.0.2.7 50022 192.0.2.1 22";
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, MusicOverSsh,
+    ::testing::Values(SshMusicCase{"AtATerminalOfOnesOwn", {}, true},
+                      SshMusicCase{"OverSsh", {kSshConnection}, false},
+                      SshMusicCase{"OverSshAskedFor", {kSshConnection, "KORVANE_MUSIC=1"}, true},
+                      SshMusicCase{
+                          "OverSshNotAskedFor", {kSshConnection, "KORVANE_MUSIC=0"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace korvane::e2e

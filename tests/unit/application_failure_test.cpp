@@ -1,26 +1,37 @@
 // The application file where the file system says no: each case runs the
 // whole form in a child process of its own (which may give up root, mount a
-// file system in a mount namespace of its own, or limit its file size), and
-// reports the screen, the exit code and what is on disk. A namespace's mounts
+// file system in a mount namespace of its own, limit its file size, or have
+// the kernel refuse the file's close), and reports the screen, the exit code
+// and what is on disk. A namespace's mounts
 // end with its process, so no mount outlives a case, however it ends.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
+#include <stddef.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "application/answers.h"
@@ -192,6 +203,68 @@ std::string FileSizeLimit() {
   return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? std::string() : Errno("setrlimit");
 }
 
+// The kernel refuses, once, to close the application file, with
+// `errno_value`, as NFS reports a write that fails only when the file is
+// closed (the server's quota, a lost server). Every close(2) of the child is
+// put before a thread of its own (a seccomp filter with a listener, which
+// dies with the child), which fails the one whose descriptor names the file
+// and lets every other go through.
+std::string CloseOfTheFileFails(int errno_value) {
+  static std::atomic<int> listener{-1};  // the child's one case sets it
+  // Started before the filter, so its own calls are not filtered.
+  std::thread([errno_value] {
+    while (listener.load() < 0) std::this_thread::yield();
+    const int fd = listener.load();
+    bool failed = false;
+    for (;;) {
+      seccomp_notif request{};
+      if (::ioctl(fd, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      seccomp_notif_resp response{};
+      response.id = request.id;
+      response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+      char link[64];
+      std::snprintf(link, sizeof link, "/proc/self/fd/%llu",
+                    static_cast<unsigned long long>(request.data.args[0]));
+      char target[4096];
+      const ssize_t length = ::readlink(link, target, sizeof target - 1);
+      const std::string_view name(target, length > 0 ? static_cast<std::size_t>(length) : 0);
+      if (!failed && name.ends_with("/ab-kvapp.app")) {
+        failed = true;
+        response.flags = 0;
+        response.error = -errno_value;
+      }
+      ::ioctl(fd, SECCOMP_IOCTL_NOTIF_SEND, &response);
+    }
+  }).detach();
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+  };
+  const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return Errno("prctl");
+  const long fd =
+      ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &filter);
+  if (fd < 0) return Errno("seccomp with a listener");
+  listener = static_cast<int>(fd);
+  return {};
+}
+
+std::string QuotaReachedAtClose() {
+  return CloseOfTheFileFails(EDQUOT);
+}
+
+std::string DeviceFailsAtClose() {
+  return CloseOfTheFileFails(EIO);
+}
+
 // ---- The child's report.
 
 struct Report;
@@ -293,7 +366,7 @@ struct FailureCase {
   const Variant* variant;
   std::string initials;
   int code;
-  int statement;  // 0 the creation, n line n
+  int statement;  // 0 the creation, n line n, 30 the close
   std::string disk;
 };
 
@@ -380,6 +453,7 @@ std::vector<FailureCase> Cases() {
   for (int i = 0; i < ext2_line - 1; ++i)
     ext2_part += GoldenFileLines(ascii.position, ab)[i] + "\r\n";
   const std::string limited_part = GoldenFile(vga.position, ab).substr(0, 100);
+  constexpr int kClose = 30;
   return {
       {"InitialsWithASlash", Nothing, &ansi, "a/", 3, 0, ""},
       {"InitialsWithASlashNamingADirectory", SlashDirectoryExists, &ascii, "a/", 3, 0, "a/\n"},
@@ -403,6 +477,11 @@ std::vector<FailureCase> Cases() {
       {"FileSizeLimitCutsALineShort", FileSizeLimit, &vga, "ab", 101,
        LineGoingPast(vga.position, ab, 100), "ab-kvapp.app = " + limited_part + "\n"},
       {"ReadOnlyFileSystem", ReadOnlyTmpfs, &ansi, "ab", 150, 0, ""},
+      // Every line written, and the file still not safely on disk.
+      {"QuotaReachedAtClose", QuotaReachedAtClose, &vga, "ab", 101, kClose,
+       "ab-kvapp.app = " + GoldenFile(vga.position, ab) + "\n"},
+      {"DeviceFailsAtClose", DeviceFailsAtClose, &musician, "ab", 162, kClose,
+       "ab-kvapp.app = " + GoldenFile(musician.position, ab) + "\n"},
   };
 }
 
