@@ -1,16 +1,11 @@
 // korvane-appgen: the application generator of the Korvane art group.
 
 #include <cstdio>
-#include <optional>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/output_file.h"
 #include "console/program_exit.h"
-#include "music/music.h"
-#include "music/music_choice.h"
 #include "program/command_line.h"
-#include "program/sequence.h"
+#include "program/run_on_host.h"
 #include "terminal/terminal_device.h"
 #include "window/host_choice.h"
 #include "window/window_device.h"
@@ -24,21 +19,6 @@ int PrintText(std::string_view text) {
   if (std::fflush(stdout) != 0 || !written) {
     std::perror("korvane-appgen: standard output");
     return korvane::kExitNotStarted;
-  }
-  return 0;
-}
-
-// One run of the program on a host; its exit code.
-int RunOn(korvane::Device& device) {
-  using namespace korvane;
-  IgnoreFileSizeLimitSignal();
-  try {
-    ConsoleSession console(device);
-    std::optional<MusicPlayer> music;  // none: every music call does nothing
-    if (MusicWantedHere()) music.emplace();
-    RunProgramSequence();
-  } catch (const ProgramExit& exit) {
-    return exit.exit_code;
   }
   return 0;
 }
@@ -67,13 +47,13 @@ int main(int argc, char** argv) {
     const bool window_option = request == CommandLineRequest::kRunInWindow;
     if (ChooseHost(window_option, StartedOnTerminal(), DisplayPresent()) == Host::kWindow) {
       WindowDevice window;
-      const int exit_code = RunOn(window);
+      const int exit_code = RunOnHost(window);
       // As on the PC, the last screen stays on display after the run.
       window.HoldLastScreen();
       return exit_code;
     }
     TerminalDevice terminal;
-    return RunOn(terminal);
+    return RunOnHost(terminal);
   } catch (const StartupRefused& refused) {
     std::fprintf(stderr, "%s\n", refused.message.c_str());
     return kExitNotStarted;

@@ -89,4 +89,31 @@ KeyEvent PcKeyEvent(PcKey key, KeyModifiers mods);
 // Nothing for a character CP437 lacks or a control character.
 std::optional<KeyEvent> PcCharacterKeyEvent(char32_t c, KeyModifiers mods);
 
+// Alt held with keypad digits types the character of that decimal code
+// when Alt is let go, as the PC's BIOS does: the code wraps at 256, and a
+// code of 0 types nothing.
+class AltKeypadCode {
+ public:
+  void Digit(int digit) {
+    code_ = (code_ * 10 + digit) % 1000;
+    typed_ = true;
+  }
+  // Alt was let go: the key the digits typed, if any; the code starts anew.
+  std::optional<KeyEvent> Release() {
+    const bool typed = typed_ && code_ % 256 != 0;
+    const auto ch = static_cast<std::uint8_t>(code_ % 256);
+    Clear();
+    if (!typed) return std::nullopt;
+    return KeyEvent{0, ch};
+  }
+  void Clear() {
+    code_ = 0;
+    typed_ = false;
+  }
+
+ private:
+  int code_ = 0;
+  bool typed_ = false;
+};
+
 }  // namespace korvane

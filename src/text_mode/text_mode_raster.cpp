@@ -49,4 +49,17 @@ void RasterizeTextMode(const Frame& frame, TextModePhase phase, TextModePixels& 
   }
 }
 
+TextModePhase BlinkPhaseAt(TimeMs elapsed_ms) {
+  const TimeMs frames = elapsed_ms * kVerticalFramesPerSecond / 1000;
+  return TextModePhase{(frames / kCursorBlinkFrames) % 2 == 0,
+                       (frames / kTextBlinkFrames) % 2 == 0};
+}
+
+TimeMs NextBlinkToggle(TimeMs elapsed_ms) {
+  const TimeMs frames = elapsed_ms * kVerticalFramesPerSecond / 1000;
+  const TimeMs next = (frames / kCursorBlinkFrames + 1) * kCursorBlinkFrames;
+  // The first whole millisecond at which the frame count has reached it.
+  return (next * 1000 + kVerticalFramesPerSecond - 1) / kVerticalFramesPerSecond;
+}
+
 }  // namespace korvane

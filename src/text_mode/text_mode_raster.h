@@ -31,6 +31,18 @@ struct TextModePhase {
   friend bool operator==(const TextModePhase&, const TextModePhase&) = default;
 };
 
+// The adapter's blink clocks run from its 70 Hz vertical frames: the cursor
+// toggles every 8 frames, blinking text every 16.
+inline constexpr int kVerticalFramesPerSecond = 70;
+inline constexpr int kCursorBlinkFrames = 8;
+inline constexpr int kTextBlinkFrames = 16;
+
+// Both blink clocks `elapsed_ms` after the adapter started.
+TextModePhase BlinkPhaseAt(TimeMs elapsed_ms);
+// The first moment after `elapsed_ms` at which the cursor's clock toggles
+// (the text's toggles with every second one).
+TimeMs NextBlinkToggle(TimeMs elapsed_ms);
+
 // The line-drawing codes 0xC0..0xDF: the VGA repeats their eighth pixel
 // column in the ninth so that lines join; every other glyph gets a blank one.
 constexpr bool RepeatsEighthColumn(std::uint8_t code) {

@@ -86,19 +86,6 @@ void SetIcon(SDL_Window* window) {
 
 }  // namespace
 
-TextModePhase BlinkPhaseAt(TimeMs elapsed_ms) {
-  const TimeMs frames = elapsed_ms * kVerticalFramesPerSecond / 1000;
-  return TextModePhase{(frames / kCursorBlinkFrames) % 2 == 0,
-                       (frames / kTextBlinkFrames) % 2 == 0};
-}
-
-TimeMs NextBlinkToggle(TimeMs elapsed_ms) {
-  const TimeMs frames = elapsed_ms * kVerticalFramesPerSecond / 1000;
-  const TimeMs next = (frames / kCursorBlinkFrames + 1) * kCursorBlinkFrames;
-  // The first whole millisecond at which the frame count has reached it.
-  return (next * 1000 + kVerticalFramesPerSecond - 1) / kVerticalFramesPerSecond;
-}
-
 int WholeScale(int width, int height) {
   return std::max(1, std::min(width / kTextModeWidthPx, height / kTextModeHeightPx));
 }

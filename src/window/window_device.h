@@ -17,18 +17,6 @@
 
 namespace korvane {
 
-// The adapter's blink clocks run from its 70 Hz vertical frames: the cursor
-// toggles every 8 frames, blinking text every 16.
-inline constexpr int kVerticalFramesPerSecond = 70;
-inline constexpr int kCursorBlinkFrames = 8;
-inline constexpr int kTextBlinkFrames = 16;
-
-// Both blink clocks `elapsed_ms` after the adapter started.
-TextModePhase BlinkPhaseAt(TimeMs elapsed_ms);
-// The first moment after `elapsed_ms` at which the cursor's clock toggles
-// (the text's toggles with every second one).
-TimeMs NextBlinkToggle(TimeMs elapsed_ms);
-
 // The largest whole multiple of the text mode that fits `width` x `height`
 // pixels (at least 1).
 int WholeScale(int width, int height);

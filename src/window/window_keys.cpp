@@ -144,8 +144,7 @@ void WindowKeyboard::KeyDown(SDL_Scancode scancode, std::uint16_t modifiers) {
   if (const NamedKey* named = FindNamedKey(scancode)) {
     swallow_text_ = true;
     if (mods.alt && named->digit >= 0) {
-      alt_code_ = (alt_code_ * 10 + named->digit) % 1000;
-      alt_code_typed_ = true;
+      alt_code_.Digit(named->digit);
       return;
     }
     const bool numlock = (modifiers & KMOD_NUM) != 0;
@@ -167,12 +166,7 @@ void WindowKeyboard::KeyDown(SDL_Scancode scancode, std::uint16_t modifiers) {
 
 void WindowKeyboard::KeyUp(SDL_Scancode scancode) {
   if (scancode != SDL_SCANCODE_LALT && scancode != SDL_SCANCODE_RALT) return;
-  // The BIOS types a code of 0 as nothing.
-  if (alt_code_typed_ && alt_code_ % 256 != 0) {
-    Push(KeyEvent{0, static_cast<std::uint8_t>(alt_code_ % 256)});
-  }
-  alt_code_ = 0;
-  alt_code_typed_ = false;
+  if (const auto key = alt_code_.Release()) Push(*key);
 }
 
 void WindowKeyboard::Text(std::string_view utf8) {
@@ -202,8 +196,7 @@ void WindowKeyboard::Clear() {
   keys_.clear();
   swallow_text_ = false;
   text_scan_ = 0;
-  alt_code_ = 0;
-  alt_code_typed_ = false;
+  alt_code_.Clear();
 }
 
 }  // namespace korvane

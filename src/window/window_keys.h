@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "console/device.h"
+#include "console/pc_keys.h"
 
 namespace korvane {
 
@@ -39,10 +40,7 @@ class WindowKeyboard {
   bool swallow_text_ = false;
   // The PC scan code of the character key just pressed, for its text.
   std::uint8_t text_scan_ = 0;
-  // Alt held with keypad digits types the character of that decimal code
-  // when Alt is let go, as the PC's BIOS does.
-  int alt_code_ = 0;
-  bool alt_code_typed_ = false;
+  AltKeypadCode alt_code_;
 };
 
 // True for the keys that only modify or lock others; they are no key press

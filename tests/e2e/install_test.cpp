@@ -116,7 +116,7 @@ TEST(Install, TheInstalledReadmeLinksLeadToFiles) {
     EXPECT_TRUE(fs::exists(docs / target)) << target << " is not installed beside the README";
     if (target.ends_with(".png")) ++pictures;
   }
-  EXPECT_EQ(pictures, 6) << "the four screens, the title fading in, and the window";
+  EXPECT_EQ(pictures, 7) << "the four screens, the title fading in, the window and the web page";
 }
 
 TEST(Install, TheManualPageRendersWithoutWarnings) {
