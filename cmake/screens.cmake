@@ -52,7 +52,19 @@ add_test(NAME screens.ArtCompilerPrintsAScreensRules
   COMMAND korvane_art_compiler --rules form)
 set_tests_properties(screens.ArtCompilerPrintsAScreensRules PROPERTIES LABELS unit
   PASS_REGULAR_EXPRESSION
-  "region 53 80 2 23 DBDFDCDDDEB0B1B2 050D070F087F78\nregion 5 79 23 24 [^\n]*\nfree 5 52 3 22\nfree 1 80 25 25\n$")
+  "region 55 80 2 2 DBDFDCDDDEB0B1B2 050D070F087F78\nregion 57 80 3 3 [^\n]*\n(region [^\n]*\n)*region 60 80 5 5 [^\n]*\n(region [^\n]*\n)*region 53 80 23 23 [^\n]*\nregion 5 79 23 24 [^\n]*\nfree 5 52 3 22\nfree 1 80 25 25\n$")
+# The art files are what the painter paints (tools/art_painter): a picture
+# edited by hand without its composition or touches is caught here. The
+# painter is Python, so a sanitizer build has nothing to add to it.
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT Python3_Interpreter_FOUND)
+  message(WARNING "python3 not found: the art painter's check is left out")
+elseif(NOT KORVANE_SANITIZE)
+  add_test(NAME screens.ArtPainterPaintsTheArtFilesAsCommitted
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/art_painter/paint.py --check
+            --compiler $<TARGET_FILE:korvane_art_compiler>)
+  set_tests_properties(screens.ArtPainterPaintsTheArtFilesAsCommitted PROPERTIES LABELS unit)
+endif()
 korvane_expect_refusal(screens.ArtCompilerRefusesArtInTheFormTextArea
   "bad_form[.]ans: cell [(]30,12[)]: lies in the text area"
   $<TARGET_FILE:korvane_art_compiler> form bad_form.ans ${CMAKE_BINARY_DIR}/refused_form.cpp)

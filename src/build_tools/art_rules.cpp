@@ -19,7 +19,7 @@ std::string CheckCell(const ArtRules& rules, const ArtCell& cell) {
       return "lies in " + std::string(free.name) + ", which must stay free of the picture";
   const ArtRegion* holding = nullptr;
   for (const ArtRegion& region : rules.regions) {
-    if (!region.area.Holds(cell.column, cell.row)) continue;
+    if (!region.Holds(cell.column, cell.row)) continue;
     const bool character_allowed =
         region.characters.find(static_cast<char>(cell.ch)) != std::string_view::npos;
     const bool attribute_allowed =

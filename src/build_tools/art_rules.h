@@ -28,12 +28,24 @@ struct ArtRect {
 };
 
 // A part of the picture: its cells lie in `area` and use only these CP437
-// characters and attribute bytes.
+// characters and attribute bytes. A region with a shaped left edge names the
+// first column of each of its rows, from the area's first row on; the area's
+// first column is then the edge's furthest left.
 struct ArtRegion {
   std::string_view name;
   ArtRect area;
   std::string_view characters;
   std::string_view attributes;
+  std::span<const int> left_edge = {};
+
+  // The cells of one of the region's rows (an empty rect on another row).
+  constexpr ArtRect Row(int row) const {
+    if (row < area.first_row || row > area.last_row) return {1, 0, row, row};
+    const auto at = static_cast<std::size_t>(row - area.first_row);
+    const int first = at < left_edge.size() ? left_edge[at] : area.first_column;
+    return {first, area.last_column, row, row};
+  }
+  constexpr bool Holds(int column, int row) const { return Row(row).Holds(column, row); }
 };
 
 // Cells no picture may take.
@@ -77,10 +89,16 @@ inline constexpr FreeArea kIntroFreeAreas[] = {
     {"the blank rows 21 to 25 and the prompt", {1, 80, 21, 25}},
 };
 
+// The right half's slanted left edge, rows 2 to 24: column 31 at the top,
+// one column further right every second row, column 42 at the foot.
+inline constexpr int kTitleRightHalfEdge[] = {31, 31, 32, 32, 33, 33, 34, 34, 35, 35, 36, 36,
+                                              37, 37, 38, 38, 39, 39, 40, 40, 41, 41, 42};
+
 inline constexpr ArtRegion kTitleRegions[] = {
     {"the left edge", {1, 6, 3, 24}, kShadesAndFullBlock, "\x0F"},
     {"the left edge", {7, 9, 23, 24}, kShadesAndFullBlock, "\x0F"},
-    {"the right half", {31, 79, 2, 24}, kBlocksShadesAndBlank, "\x07\x0F\x08\x78\x10\x04\x0C"},
+    {"the right half", {31, 79, 2, 24}, kBlocksShadesAndBlank, "\x07\x0F\x08\x78\x10\x04\x0C",
+     kTitleRightHalfEdge},
     {"the bottom", {15, 30, 24, 24}, kLowerHalfAndDarkShade, "\x0F"},
 };
 inline constexpr FreeArea kTitleFreeAreas[] = {
@@ -95,10 +113,17 @@ inline constexpr FreeArea kTitleFreeAreas[] = {
     {"the musician item", FramedCellsOf(kTitleItems[3])},
 };
 
+// The right shape's curved left edge, rows 2 to 23: from column 55 in to
+// column 60 on rows 5 to 8, out to 57 on rows 13 to 15, in to 60 on rows 20
+// and 21, and out to 53 at the foot.
+inline constexpr int kFormRightShapeEdge[] = {55, 57, 59, 60, 60, 60, 60, 59, 59, 58, 57,
+                                              57, 57, 57, 57, 58, 59, 59, 60, 60, 57, 53};
+
 inline constexpr ArtRegion kFormRegions[] = {
     {"the top edge", {1, 77, 1, 2}, kBlocksAndShades, "\x05\x0D\x07\x0F\x08\x7F\x78"},
     {"the left edge", {1, 4, 1, 24}, kBlocksAndShades, "\x05\x0D\x07\x0F\x08\x7F\x78"},
-    {"the right shape", {53, 80, 2, 23}, kBlocksAndShades, "\x05\x0D\x07\x0F\x08\x7F\x78"},
+    {"the right shape", {53, 80, 2, 23}, kBlocksAndShades, "\x05\x0D\x07\x0F\x08\x7F\x78",
+     kFormRightShapeEdge},
     {"the bottom edge", {5, 79, 23, 24}, kBlocksAndShades, "\x05\x0D\x07\x0F\x08\x7F\x78"},
 };
 inline constexpr FreeArea kFormFreeAreas[] = {

@@ -7,8 +7,9 @@
 //
 // The second form prints the screen's rules, one line a region ("region",
 // first and last column, first and last row, the characters and the
-// attributes in hexadecimal) or free area ("free" and its cells), for tools
-// that paint within them.
+// attributes in hexadecimal; a region with a shaped left edge, one line each
+// of its rows) or free area ("free" and its cells), for tools that paint
+// within them.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -97,11 +98,22 @@ std::string HexBytes(std::string_view bytes) {
   return hex;
 }
 
+void PrintRegion(const korvane::ArtRect& area, const korvane::ArtRegion& region) {
+  std::cout << "region " << area.first_column << " " << area.last_column << " " << area.first_row
+            << " " << area.last_row << " " << HexBytes(region.characters) << " "
+            << HexBytes(region.attributes) << "\n";
+}
+
+// A region with a shaped left edge prints as one line a row.
 void PrintRules(const korvane::ArtRules& rules) {
-  for (const korvane::ArtRegion& region : rules.regions)
-    std::cout << "region " << region.area.first_column << " " << region.area.last_column << " "
-              << region.area.first_row << " " << region.area.last_row << " "
-              << HexBytes(region.characters) << " " << HexBytes(region.attributes) << "\n";
+  for (const korvane::ArtRegion& region : rules.regions) {
+    if (region.left_edge.empty()) {
+      PrintRegion(region.area, region);
+      continue;
+    }
+    for (int row = region.area.first_row; row <= region.area.last_row; ++row)
+      PrintRegion(region.Row(row), region);
+  }
   for (const korvane::FreeArea& free : rules.free_areas)
     std::cout << "free " << free.area.first_column << " " << free.area.last_column << " "
               << free.area.first_row << " " << free.area.last_row << "\n";

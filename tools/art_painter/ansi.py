@@ -3,51 +3,7 @@ SGR sequences, ESC[nC over the cells a picture leaves alone, CR LF line
 ends, the end marker and a SAUCE record. Cells are a dict
 {(column, row): (ch, attr)}, 1-based; a blank on black is no cell."""
 
-import re
-
 SGR_COLOUR = [0, 4, 2, 6, 1, 5, 3, 7]  # SGR colour order to the PC's
-
-
-def read(path):
-    data = open(path, "rb").read()
-    end = data.find(b"\x1a")
-    data = data if end < 0 else data[:end]
-    cells, column, row, fg, bg, bold = {}, 1, 1, 7, 0, False
-    at = 0
-    while at < len(data):
-        byte = data[at]
-        if byte == 0x1B:
-            match = re.match(rb"\x1b\[([0-9;]*)([A-Za-z])", data[at:])
-            at += len(match.group(0))
-            parameters = [int(p or 0) for p in match.group(1).split(b";")]
-            if match.group(2) == b"C":
-                column += max(parameters[0], 1)
-            elif match.group(2) == b"m":
-                for p in parameters:
-                    if p == 0:
-                        fg, bg, bold = 7, 0, False
-                    elif p == 1:
-                        bold = True
-                    elif 30 <= p <= 37:
-                        fg = SGR_COLOUR[p - 30]
-                    elif 40 <= p <= 47:
-                        bg = SGR_COLOUR[p - 40]
-            continue
-        at += 1
-        if byte == 0x0D:
-            column = 1
-        elif byte == 0x0A:
-            column, row = 1, row + 1
-        else:
-            if column > 80:
-                column, row = 1, row + 1
-            attr = (bg << 4) | fg | (8 if bold else 0)
-            if byte != 0x20 or bg:
-                cells[(column, row)] = (byte, attr)
-            else:
-                cells.pop((column, row), None)
-            column += 1
-    return cells
 
 
 def _sgr(attr):
@@ -70,7 +26,8 @@ def sauce(title, size, date):
             (80).to_bytes(2, "little") + (25).to_bytes(2, "little") + bytes(4 + 1 + 1 + 22))
 
 
-def write(path, cells, title, date):
+def encode(cells, title, date):
+    """The file's bytes."""
     out = bytearray()
     attr = None
     for row in range(1, 26):
@@ -89,6 +46,4 @@ def write(path, cells, title, date):
     if attr not in (None, 0x07):
         out = out + b"\x1b[0m"
     size = len(out)
-    out += b"\x1a" + sauce(title, size, date)
-    with open(path, "wb") as file:
-        file.write(out)
+    return bytes(out + b"\x1a" + sauce(title, size, date))

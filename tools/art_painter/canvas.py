@@ -6,13 +6,18 @@ negative inside, in pixels, so an outline or a rim is a band of distances."""
 import math
 
 from fit import SAMPLES_ACROSS, SAMPLES_DOWN
+from vga import CELL_HEIGHT, CELL_WIDTH
 
-WIDTH, HEIGHT = 720, 400
+WIDTH, HEIGHT = 80 * CELL_WIDTH, 25 * CELL_HEIGHT
 COLUMNS = 80 * SAMPLES_ACROSS
 ROWS = 25 * SAMPLES_DOWN
 SAMPLE_W = WIDTH / COLUMNS
 SAMPLE_H = HEIGHT / ROWS
 SUB = 3  # points per sample, each way
+# Pixels from a sample's centre beyond which all its points lie on the same
+# side of a shape's edge: well over the points' reach (2 pixels), as some
+# shapes (the form's curved edge) change faster than one pixel a pixel.
+CLEAR = 6.0
 
 
 class Canvas:
@@ -25,12 +30,17 @@ class Canvas:
         x0, y0, x1, y1 = box or (0, 0, WIDTH, HEIGHT)
         for j in range(max(0, int(y0 / SAMPLE_H)), min(ROWS, int(y1 / SAMPLE_H) + 1)):
             for i in range(max(0, int(x0 / SAMPLE_W)), min(COLUMNS, int(x1 / SAMPLE_W) + 1)):
+                # Far enough from the edge, the sample's points all lie on
+                # one side of it, and the shape need not be asked at each.
+                d = shape((i + 0.5) * SAMPLE_W, (j + 0.5) * SAMPLE_H)
+                if d > CLEAR:
+                    continue
                 inside, sx, sy = 0, 0.0, 0.0
                 for a in range(SUB):
                     for b in range(SUB):
                         x = (i + (b + 0.5) / SUB) * SAMPLE_W
                         y = (j + (a + 0.5) / SUB) * SAMPLE_H
-                        if shape(x, y) < 0:
+                        if d < -CLEAR or shape(x, y) < 0:
                             inside += 1
                             sx, sy = sx + x, sy + y
                 if not inside:
@@ -44,18 +54,6 @@ class Canvas:
 
 
 # Shapes, all in pixels.
-
-def circle(cx, cy, r):
-    return lambda x, y: math.hypot(x - cx, y - cy) - r
-
-
-def ellipse(cx, cy, rx, ry):
-    # Not an exact distance, but close near the edge, which is all a fill needs.
-    def d(x, y):
-        k = math.hypot((x - cx) / rx, (y - cy) / ry)
-        return (k - 1) * min(rx, ry)
-    return d
-
 
 def box(x0, y0, x1, y1, r=0):
     cx, cy, hx, hy = (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
@@ -72,22 +70,6 @@ def segment(ax, ay, bx, by, r):
         px, py, vx, vy = x - ax, y - ay, bx - ax, by - ay
         t = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy)))
         return math.hypot(px - t * vx, py - t * vy) - r
-    return d
-
-
-def polygon(points):
-    def d(x, y):
-        best, inside = float("inf"), False
-        n = len(points)
-        for k in range(n):
-            ax, ay = points[k]
-            bx, by = points[(k + 1) % n]
-            vx, vy, px, py = bx - ax, by - ay, x - ax, y - ay
-            t = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy or 1)))
-            best = min(best, math.hypot(px - t * vx, py - t * vy))
-            if (ay > y) != (by > y) and x < ax + (y - ay) * vx / vy:
-                inside = not inside
-        return -best if inside else best
     return d
 
 
@@ -120,24 +102,3 @@ def band(shape, inner, outer):
 def mix(a, b, t):
     t = max(0.0, min(1.0, t))
     return tuple(p + (q - p) * t for p, q in zip(a, b))
-
-
-def ramp(stops):
-    """A colour along stops [(t, colour), ...] with t rising."""
-    def at(t):
-        if t <= stops[0][0]:
-            return stops[0][1]
-        for (t0, c0), (t1, c1) in zip(stops, stops[1:]):
-            if t <= t1:
-                return mix(c0, c1, (t - t0) / (t1 - t0))
-        return stops[-1][1]
-    return at
-
-
-def cell_x(column):
-    """The left pixel of a 1-based column."""
-    return (column - 1) * 9
-
-
-def cell_y(row):
-    return (row - 1) * 16

@@ -9,11 +9,12 @@ judged by the tone it gives, not by its dots."""
 
 import subprocess
 
-from vga import PALETTE
+from vga import SHADES, rgb
 
 SAMPLES_ACROSS = 2  # samples per cell
 SAMPLES_DOWN = 4
 BLANK = (0x20, 0x07)  # no art: the black screen beneath
+
 
 def load_rules(compiler, screens):
     """Each screen's regions and free areas, as the art compiler (the tool
@@ -73,7 +74,7 @@ class Fitter:
         """The samples a cell shows."""
         key = (ch, attr)
         if key not in self.looks:
-            fg, bg = _rgb(attr & 0x0F), _rgb((attr >> 4) & 0x07)
+            fg, bg = rgb(attr & 0x0F), rgb((attr >> 4) & 0x07)
             self.looks[key] = [tuple(f * a + (1 - f) * b for a, b in zip(fg, bg))
                                for f in self._coverage(ch)]
         return self.looks[key]
@@ -89,16 +90,11 @@ class Fitter:
         best_pair, best_error = None, None
         for ch, attr in candidates:
             error = sum(_distance(t, c) for t, c in zip(target, self.look(ch, attr)))
-            if ch in (0xB0, 0xB1, 0xB2):
+            if ch in SHADES:
                 error += cost
             if best_error is None or error < best_error:
                 best_pair, best_error = (ch, attr), error
         return best_pair
-
-
-def _rgb(index):
-    value = PALETTE[index]
-    return (value >> 16, (value >> 8) & 0xFF, value & 0xFF)
 
 
 def _distance(a, b):
@@ -111,3 +107,19 @@ def cell_samples(picture, column, row):
     """The 8 samples of a cell from a picture of 160 x 100 samples."""
     x0, y0 = (column - 1) * SAMPLES_ACROSS, (row - 1) * SAMPLES_DOWN
     return [picture[y0 + sy][x0 + sx] for sy in range(SAMPLES_DOWN) for sx in range(SAMPLES_ACROSS)]
+
+
+def fitted(picture, rules, fitter, choices=None, **costs):
+    """The cells closest to a picture of samples, as a dict {(column, row):
+    (ch, attr)} without the blanks. choices(column, row, allowed) may narrow
+    a cell's candidates (None: leave them)."""
+    cells = {}
+    for row in range(1, 26):
+        for column in range(1, 81):
+            candidates = allowed(rules, column, row)
+            if choices:
+                candidates = choices(column, row, candidates) or candidates
+            ch, attr = fitter.best(cell_samples(picture, column, row), candidates, **costs)
+            if (ch, attr) != BLANK:
+                cells[(column, row)] = (ch, attr)
+    return cells

@@ -17,6 +17,7 @@ PALETTE = [
 
 CELL_WIDTH = 9
 CELL_HEIGHT = 16
+SHADES = (0xB0, 0xB1, 0xB2)  # CP437's light, medium and dark shade
 
 
 def rgb(index):
