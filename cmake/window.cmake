@@ -1,10 +1,14 @@
 # The window device: the VGA text mode in a desktop window on SDL2's video
 # and events, linked into the program beside the terminal device.
+# The Wayland client library, to ask a compositor for its seat before SDL
+# connects (SDL 2.26 crashes on one without).
+pkg_check_modules(KORVANE_WINDOW_WAYLAND REQUIRED IMPORTED_TARGET wayland-client)
 
 file(GLOB korvane_window_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/window/*.cpp)
 add_library(korvane_window STATIC ${korvane_window_sources})
 target_include_directories(korvane_window PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(korvane_window PUBLIC korvane_platform korvane_text_mode korvane_sdl)
+target_link_libraries(korvane_window PUBLIC korvane_platform korvane_text_mode korvane_sdl
+                      PkgConfig::KORVANE_WINDOW_WAYLAND)
 target_compile_options(korvane_window PRIVATE ${KORVANE_WARNINGS})
 target_link_libraries(korvane-appgen PRIVATE korvane_window)
 

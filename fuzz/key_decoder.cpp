@@ -1,4 +1,6 @@
-// The key decoder on arbitrary bytes, fed in arbitrary pieces at arbitrary
+// The key decoder on arbitrary bytes (built from the tokens in
+// key_decoder.dict: 7-bit and C1 introducers, raw and in UTF-8, strings,
+// pastes, mouse reports), fed in arbitrary pieces at arbitrary
 // times: it must not crash or hang, must hold no more than one sequence's
 // worth of bytes, every key it gives must be one the PC keyboard can give,
 // and once its timeouts have passed nothing it saw can keep it from reading

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
       WindowDevice window;
       const int exit_code = RunOnHost(window);
       // As on the PC, the last screen stays on display after the run.
-      window.HoldLastScreen();
+      window.HoldLastScreen(exit_code);
       return exit_code;
     }
     TerminalDevice terminal;

@@ -136,6 +136,49 @@ constexpr KittyKey kKittyKeys[] = {
     {57426, Key::kKpDelete}, {57427, Key::kKpBegin},
 };
 
+// The 8-bit C1 controls that open a sequence or a string, each with the
+// 7-bit form it stands for (ESC and the byte 0x40 lower). A terminal may send
+// them as the raw byte (0x9B) or, in UTF-8, as the character (C2 9B); any
+// other C1 control is no key and is dropped.
+struct C1Introducer {
+  unsigned char code;
+  char seven_bit;
+};
+constexpr C1Introducer kC1Introducers[] = {
+    {0x9B, '['},   // CSI
+    {0x8F, 'O'},   // SS3
+    {0x9D, ']'},   // OSC
+    {0x90, 'P'},   // DCS
+    {0x9F, '_'},   // APC
+    {0x9E, '^'},   // PM
+    {0x98, 'X'},   // SOS
+    {0x9C, '\\'},  // ST: ends a string; alone it is nothing
+};
+
+constexpr bool IsC1(unsigned char byte) {
+  return byte >= 0x80 && byte <= 0x9F;
+}
+
+// A C1 control at the front of `s`, raw or in UTF-8.
+struct C1Control {
+  unsigned char code;
+  std::size_t length;  // 1 raw, 2 in UTF-8
+  char seven_bit;      // 0: not one that opens anything
+};
+std::optional<C1Control> C1At(std::string_view s) {
+  const auto first = static_cast<unsigned char>(s[0]);
+  C1Control control{first, 1, 0};
+  if (first == 0xC2 && s.size() >= 2 && IsC1(static_cast<unsigned char>(s[1]))) {
+    control = C1Control{static_cast<unsigned char>(s[1]), 2, 0};
+  } else if (!IsC1(first)) {
+    return std::nullopt;
+  }
+  for (const C1Introducer& entry : kC1Introducers) {
+    if (entry.code == control.code) control.seven_bit = entry.seven_bit;
+  }
+  return control;
+}
+
 // The C0 control bytes a terminal sends for Ctrl+key and a few named keys.
 std::optional<KeyEvent> KeyForControlByte(unsigned char byte, Modifiers mods) {
   switch (byte) {
@@ -224,7 +267,7 @@ bool OpensString(char c) {
 }
 
 // The bracketed paste's markers: CSI 200 ~ opens it, CSI 201 ~ closes it.
-constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr std::string_view kPasteEndTail = "201~";
 
 // Skips the parameter and intermediate bytes of a CSI sequence and its final
 // byte; a byte that cannot be in one ends it and is decoded afresh.
@@ -238,13 +281,29 @@ Step SkipSequenceTail(std::string_view s) {
   return Step{s.size(), {}, {}, {}};
 }
 
-// Skips a string's text up to BEL or ST. Any other control byte cannot be in
-// a string: it ends the string and is decoded as the key it is, so Ctrl+C,
-// Enter or Esc typed after a string that never ended still work.
+// Skips a string's text up to BEL or ST (ESC \\, or the C1 ST raw or in
+// UTF-8). UTF-8 characters are skipped whole, so a 0x9C inside one (as in
+// U+201C) is text. Any other control byte cannot be in a string: it ends
+// the string and is decoded as the key it is, so Ctrl+C, Enter or Esc typed
+// after a string that never ended still work.
 Step SkipString(std::string_view s, bool flush) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if ((c >= 0x20 && c <= 0x7E) || c >= 0x80) continue;
+    if (c >= 0x20 && c <= 0x7E) continue;
+    if (c >= 0x80) {
+      if (const auto control = C1At(s.substr(i)); control && control->code == 0x9C) {
+        return Step{i + control->length, {}, {}, InputState::kKeys};
+      }
+      const std::size_t length = Utf8Length(c);
+      std::size_t k = 1;
+      while (k < length && i + k < s.size() &&
+             (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80)
+        ++k;
+      // A character the next read completes: its bytes wait for the rest.
+      if (k < length && i + k == s.size() && !flush) return Step{i, {}, {}, {}};
+      i += k - 1;
+      continue;
+    }
     if (c == 0x07) return Step{i + 1, {}, {}, InputState::kKeys};
     if (c == 0x1B) {
       if (i + 1 < s.size()) {
@@ -258,6 +317,23 @@ Step SkipString(std::string_view s, bool flush) {
     return Step{i, {}, {}, InputState::kKeys};
   }
   return Step{s.size(), {}, {}, {}};
+}
+
+// The length of a mouse report's three values after CSI M: a byte each, or
+// (mode 1005, for cells beyond 95) a two-byte UTF-8 character each; nothing
+// while they have not all come.
+std::optional<std::size_t> MouseReportLength(std::string_view s, bool flush) {
+  std::size_t at = 0;
+  for (int value = 0; value < 3; ++value) {
+    if (at >= s.size()) return flush ? std::optional(s.size()) : std::nullopt;
+    const auto lead = static_cast<unsigned char>(s[at]);
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      if (at + 1 >= s.size()) return flush ? std::optional(s.size()) : std::nullopt;
+      if ((static_cast<unsigned char>(s[at + 1]) & 0xC0) == 0x80) ++at;
+    }
+    ++at;
+  }
+  return at;
 }
 
 // The answer to our status request for the cursor style (DECRQSS for
@@ -302,6 +378,7 @@ class StepDecoder {
   Step Run() {
     const auto byte = static_cast<unsigned char>(s_[0]);
     if (byte == kEsc) return Escape(s_, Modifiers{});
+    if (const auto control = C1At(s_)) return C1(*control);
     if (byte < 0x20 || byte == 0x7F) return Step{1, KeyForControlByte(byte, Modifiers{}), {}, {}};
     return Text(s_, Modifiers{}, 0);
   }
@@ -327,6 +404,24 @@ class StepDecoder {
   Step Incomplete(std::size_t held) {
     // Once the timeout has passed, an unfinished sequence is dropped.
     return Step{flush_ ? held : 0, {}, {}, {}};
+  }
+
+  // A C1 control: the sequence or string it opens, as its 7-bit form
+  // would; never text, never Alt with a key.
+  Step C1(const C1Control& control) {
+    const std::string_view rest = s_.substr(control.length);
+    if (control.seven_bit == '[' || control.seven_bit == 'O') {
+      Step step = control.seven_bit == '[' ? Csi(rest, Modifiers{}) : Ss3(rest, Modifiers{});
+      if (step.consumed > 0) {
+        step.consumed += control.length;
+        return step;
+      }
+      // Broken off at once, or never completed: the introducer alone goes.
+      if (step.key || flush_) return Step{control.length, {}, {}, {}};
+      return Step{};
+    }
+    if (OpensString(control.seven_bit)) return Step{control.length, {}, {}, InputState::kString};
+    return Step{control.length, {}, {}, {}};
   }
 
   // ESC starts a sequence, or is Alt with the next key, or is the Esc key.
@@ -381,7 +476,10 @@ class StepDecoder {
     }
     // An X10 mouse report: CSI M and three bytes of button and position,
     // any values.
-    if (s[0] == 'M') return s.size() >= 4 ? Step{4, {}, {}, {}} : Incomplete(s.size());
+    if (s[0] == 'M') {
+      const auto length = MouseReportLength(s.substr(1), flush_);
+      return length ? Step{1 + *length, {}, {}, {}} : Incomplete(s.size());
+    }
     std::size_t i = 0;
     char prefix = 0;
     if (s[0] >= 0x3C && s[0] <= 0x3F) prefix = s[i++];
@@ -526,10 +624,25 @@ namespace {
 // paste (with its marker); any other ESC is dropped, so that pasted text can
 // neither open a string that would swallow the rest nor act as the Esc key.
 Step PasteStep(std::string_view s, bool flush, const KeyDecoderOptions& options) {
-  if (s[0] != kEsc) return StepDecoder(s, flush, options, false).Run();
-  if (s.starts_with(kPasteEnd)) return Step{kPasteEnd.size(), {}, {}, InputState::kKeys};
-  if (!flush && kPasteEnd.starts_with(s)) return Step{};  // the marker may be on its way
-  return Step{1, {}, {}, {}};
+  // The bytes of a CSI at the front: ESC [, or the C1 control raw or in UTF-8.
+  std::size_t introducer = 0;
+  if (s[0] == kEsc) {
+    if (s.size() == 1) return flush ? Step{1, {}, {}, {}} : Step{};
+    if (s[1] != '[') return Step{1, {}, {}, {}};
+    introducer = 2;
+  } else if (const auto control = C1At(s)) {
+    if (control->seven_bit != '[') return Step{control->length, {}, {}, {}};
+    introducer = control->length;
+  } else {
+    return StepDecoder(s, flush, options, false).Run();
+  }
+  const std::string_view rest = s.substr(introducer);
+  if (rest.starts_with(kPasteEndTail)) {
+    return Step{introducer + kPasteEndTail.size(), {}, {}, InputState::kKeys};
+  }
+  if (!flush && kPasteEndTail.starts_with(rest)) return Step{};  // the marker may be on its way
+  // Only the ESC or the C1 control goes; what followed it is pasted text.
+  return Step{introducer == 2 ? 1 : introducer, {}, {}, {}};
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include "terminal/tty.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace korvane {
 
@@ -19,6 +24,12 @@ namespace {
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
                                   SIGFPE,  SIGILL, SIGABRT, SIGXCPU};
 constexpr int kFlagSignals[] = {SIGWINCH, SIGINT, SIGTSTP, SIGCONT};
+constexpr int kStopSignals[] = {SIGTSTP, SIGCONT};
+
+// How long the way out waits for a terminal that does not take its bytes (a
+// frozen terminal, a suspended SSH client): after that the modes come back
+// without them, and the program ends.
+constexpr int kLeaveWriteWaitMs = 500;
 
 struct EmergencyBytes {
   char bytes[Tty::kMaxEmergencyBytes];
@@ -29,25 +40,61 @@ struct EmergencyBytes {
 // never sees a half-written buffer.
 int g_input_fd = -1;
 int g_output_fd = -1;
+// A non-blocking file description of our own on the output terminal, so the
+// way out never sleeps on a terminal that does not read; -1 where the
+// terminal could not be opened again.
+int g_leave_fd = -1;
+int g_output_flags = 0;  // the shared description's flags, as found
 termios g_saved{};
 termios g_raw{};
 EmergencyBytes g_leave[2]{};
 EmergencyBytes g_resume[2]{};
 std::atomic<int> g_leave_index{0};
 std::atomic<int> g_resume_index{0};
-volatile sig_atomic_t g_active = 0;  // raw mode is on and ours to undo
+std::atomic<int> g_active{0};  // raw mode is on and ours to undo
+// The terminal is given back for good: nothing may take it again.
+std::atomic<bool> g_final{false};
+// Handlers (on any thread) in the middle of taking the terminal again.
+std::atomic<int> g_resuming{0};
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_interrupted = 0;
 struct sigaction g_previous[NSIG] {};
 
-void WriteRaw(const EmergencyBytes& out) {
+long long MonotonicNowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Writes the bytes as far as the terminal takes them within
+// kLeaveWriteWaitMs, and gives up on the rest. Async-signal-safe.
+void WriteBounded(const EmergencyBytes& out) {
+  int fd = g_leave_fd;
+  if (fd < 0) {
+    // No description of our own: the shared one, non-blocking only for the
+    // moment of this write, and left with the flags it was found with.
+    fd = g_output_fd;
+    fcntl(fd, F_SETFL, g_output_flags | O_NONBLOCK);
+  }
+  const long long end = MonotonicNowMs() + kLeaveWriteWaitMs;
   std::size_t done = 0;
   while (done < out.length) {
-    const ssize_t n = write(g_output_fd, out.bytes + done, out.length - done);
+    const ssize_t n = write(fd, out.bytes + done, out.length - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
+    if (n < 0 && errno == EAGAIN) {
+      const long long left = end - MonotonicNowMs();
+      if (left <= 0) break;
+      pollfd ready{fd, POLLOUT, 0};
+      poll(&ready, 1, static_cast<int>(left));
+      continue;
+    }
+    break;  // hung up: nobody is left to read them
   }
+  if (fd == g_output_fd) fcntl(fd, F_SETFL, g_output_flags);
 }
 
 // Sets the terminal's modes, again when a signal interrupts; false when the
@@ -59,24 +106,43 @@ bool SetModes(int when, const termios& modes) {
   return true;
 }
 
-// Raw mode again after a suspend, if the terminal takes it.
+// Raw mode again after a suspend, if the terminal takes it and has not been
+// given back for good meanwhile (a SIGCONT may come on any thread while the
+// program ends).
 void ResumeTerminal() {
-  if (g_active || !SetModes(TCSANOW, g_raw)) return;
-  g_active = 1;
-  WriteRaw(g_resume[g_resume_index.load()]);
+  g_resuming.fetch_add(1);
+  int expected = 0;
+  if (!g_final.load() && g_active.compare_exchange_strong(expected, 1)) {
+    if (SetModes(TCSANOW, g_raw)) {
+      WriteBounded(g_resume[g_resume_index.load()]);
+    } else {
+      g_active.store(0);
+    }
+  }
+  g_resuming.fetch_sub(1);
 }
 
-// Gives the terminal back: false when its modes could not be restored.
+// Gives the terminal back: the leave bytes from whoever takes raw mode off
+// first, the saved modes whether or not the bytes went out. False when the
+// modes could not be restored.
 bool LeaveTerminal() {
-  if (!g_active) return true;
-  g_active = 0;
-  WriteRaw(g_leave[g_leave_index.load()]);
+  int expected = 1;
+  if (g_active.compare_exchange_strong(expected, 0)) WriteBounded(g_leave[g_leave_index.load()]);
   return SetModes(TCSANOW, g_saved);
+}
+
+// Gives the terminal back for good: no stop or continue can take it again,
+// and one that is taking it now is waited for (its bytes are bounded too).
+bool LeaveForGood() {
+  g_final.store(true);
+  const long long end = MonotonicNowMs() + 2 * kLeaveWriteWaitMs;
+  while (g_resuming.load() > 0 && MonotonicNowMs() < end) poll(nullptr, 0, 1);
+  return LeaveTerminal();
 }
 
 void OnEndingSignal(int signal_number) {
   const int saved_errno = errno;
-  LeaveTerminal();
+  LeaveForGood();
   // Keys typed ahead were meant for us, not for the shell.
   tcflush(g_input_fd, TCIFLUSH);
   // Again with the default action, which now ends the program.
@@ -95,6 +161,7 @@ void OnFlagSignal(int signal_number) {
       g_interrupted = 1;
       break;
     case SIGTSTP: {
+      if (g_final.load()) break;  // ending: the terminal is the shell's already
       // Give the terminal back to the shell, then stop for real.
       LeaveTerminal();
       signal(SIGTSTP, SIG_DFL);
@@ -107,6 +174,7 @@ void OnFlagSignal(int signal_number) {
       // group no shell controls. Either way the terminal is ours again.
       ResumeTerminal();
       g_resized = 1;
+      if (g_final.load()) break;  // stop handling was switched off meanwhile
       struct sigaction action {};
       action.sa_handler = OnFlagSignal;
       sigemptyset(&action.sa_mask);
@@ -134,6 +202,21 @@ void Install(int signal_number, void (*handler)(int)) {
   for (int s : kEndingSignals) sigaddset(&action.sa_mask, s);
   action.sa_flags = 0;  // no SA_RESTART: a signal wakes the key wait
   sigaction(signal_number, &action, &g_previous[signal_number]);
+}
+
+// A file description of our own on the terminal behind `fd`, non-blocking;
+// -1 when it cannot be opened again.
+int OpenLeaveDescription(int fd) {
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const int own = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  struct stat found {
+  }, opened{};
+  if (own >= 0 &&
+      (fstat(fd, &found) != 0 || fstat(own, &opened) != 0 || found.st_rdev != opened.st_rdev)) {
+    close(own);
+    return -1;
+  }
+  return own;
 }
 
 void SetBytes(EmergencyBytes (&buffers)[2], std::atomic<int>& index, std::string_view bytes) {
@@ -170,6 +253,10 @@ Tty::Tty(int input_fd, int output_fd) {
   g_resume[0].length = g_resume[1].length = 0;
   g_resized = 0;
   g_interrupted = 0;
+  g_final = false;
+  g_output_flags = fcntl(output_fd, F_GETFL);
+  if (g_output_flags < 0) g_output_flags = 0;
+  g_leave_fd = OpenLeaveDescription(output_fd);
 
   for (int s : kEndingSignals) Install(s, OnEndingSignal);
   for (int s : kFlagSignals) Install(s, OnFlagSignal);
@@ -180,6 +267,8 @@ Tty::Tty(int input_fd, int output_fd) {
     SetModes(TCSANOW, g_saved);
     for (int s : kEndingSignals) sigaction(s, &g_previous[s], nullptr);
     for (int s : kFlagSignals) sigaction(s, &g_previous[s], nullptr);
+    if (g_leave_fd >= 0) close(g_leave_fd);
+    g_leave_fd = -1;
     throw std::runtime_error("cannot switch the terminal to raw mode");
   }
   g_active = 1;
@@ -187,16 +276,26 @@ Tty::Tty(int input_fd, int output_fd) {
 
 Tty::~Tty() {
   Leave();
+  // The run's exit code is settled: a Ctrl+C the shell's modes now turn into
+  // SIGINT (the rest of a burst, a paste) must not end the process with it.
+  signal(SIGINT, SIG_IGN);
   for (int s : kEndingSignals) sigaction(s, &g_previous[s], nullptr);
-  for (int s : kFlagSignals) sigaction(s, &g_previous[s], nullptr);
+  for (int s : kFlagSignals) {
+    if (s != SIGINT) sigaction(s, &g_previous[s], nullptr);
+  }
+  if (g_leave_fd >= 0) close(g_leave_fd);
+  g_leave_fd = -1;
 }
 
 bool Tty::Leave() {
-  // Blocked meanwhile so no handler writes the bytes a second time.
+  // Blocked meanwhile on this thread, so no handler here interrupts it.
   sigset_t all, previous;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &previous);
-  const bool restored = LeaveTerminal();
+  // Stop and continue handling off first: once the terminal is given back,
+  // no SIGCONT may put raw mode back.
+  for (int s : kStopSignals) sigaction(s, &g_previous[s], nullptr);
+  const bool restored = LeaveForGood();
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   return restored;
 }

@@ -1,7 +1,10 @@
 // The terminal line itself: its size, raw mode, and the signal handlers that
 // give the terminal back on every way out the program does not see coming
 // (SIGTERM, SIGHUP, SIGQUIT, fatal signals) and around a suspend (SIGTSTP /
-// SIGCONT). The handlers only write prepared bytes, set termios and set flags.
+// SIGCONT). The handlers only write prepared bytes, set termios and set flags;
+// the bytes go out non-blocking and are given up on after a short wait, so a
+// terminal that stops reading can neither hold the program nor keep its
+// modes raw.
 #pragma once
 
 #include <termios.h>
@@ -28,7 +31,8 @@ class Tty {
   // (no echo, no line editing, no signals from keys, 8 bit, no output
   // processing) and installs the signal handlers. One at a time.
   Tty(int input_fd, int output_fd);
-  // Restores the saved modes and the signal handlers found.
+  // Restores the saved modes and the signal handlers found, but for SIGINT,
+  // which stays ignored to the end: the exit code is settled by then.
   ~Tty();
   Tty(const Tty&) = delete;
   Tty& operator=(const Tty&) = delete;
@@ -40,9 +44,10 @@ class Tty {
   void SetLeaveBytes(std::string_view bytes);
   void SetResumeBytes(std::string_view bytes);
 
-  // Gives the terminal back now: writes the leave bytes and restores the
-  // saved modes, once, whatever signal arrives meanwhile. False when the
-  // terminal refused its modes back.
+  // Gives the terminal back for good: switches stop/continue handling off,
+  // writes the leave bytes (as far as the terminal takes them within a short
+  // wait) and restores the saved modes, once, whatever signal arrives
+  // meanwhile on any thread. False when the terminal refused its modes back.
   bool Leave();
 
   // Flags raised by signals, each read once.

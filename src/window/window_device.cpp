@@ -1,13 +1,17 @@
 #include "window/window_device.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "console/monotonic_clock.h"
 #include "console/program_exit.h"
 #include "window/host_choice.h"
+#include "window/video_drivers.h"
 #include "window/window_icon.h"
 
 namespace korvane {
@@ -17,6 +21,11 @@ namespace {
 constexpr const char* kWindowTitle = "korvane appgen";
 // Room kept free for the window's title bar when the first size is chosen.
 constexpr int kTitleBarAllowancePx = 48;
+
+bool Named(const char* variable) {
+  const char* value = SDL_getenv(variable);
+  return value != nullptr && value[0] != '\0';
+}
 
 StartupRefused CannotOpen() {
   return StartupRefused{std::string("korvane-appgen: cannot open a window: ") + SDL_GetError()};
@@ -115,6 +124,14 @@ WindowDevice::WindowDevice()
     throw StartupRefused{
         "korvane-appgen: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)"};
   }
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  const VideoDriverChoice drivers =
+      ChooseVideoDrivers(requested != nullptr ? requested : "", Named("DISPLAY"),
+                         Named("WAYLAND_DISPLAY"), ProbeWaylandDisplay);
+  if (drivers.drivers.empty()) {
+    throw StartupRefused{"korvane-appgen: cannot open a window: " + drivers.refusal};
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.drivers.c_str());
   if (!video_.emplace(SDL_INIT_VIDEO).Started()) throw CannotOpen();
   // On X11 the picture goes to the window as it is (shared memory): SDL's
   // default there, a texture through OpenGL, costs more than the copy it
@@ -317,8 +334,23 @@ std::optional<KeyEvent> WindowDevice::WaitForKey(std::optional<TimeMs> deadline)
   }
 }
 
-void WindowDevice::HoldLastScreen() {
+namespace {
+
+// The exit code of a run whose last screen is on display, -1 otherwise. Xlib
+// ends the process with exit(1) when the X server goes away; the run is over
+// by then, and ends with its own code instead.
+int g_held_exit_code = -1;
+
+void EndWithTheHeldRunsCode() {
+  if (g_held_exit_code >= 0) _exit(g_held_exit_code);
+}
+
+}  // namespace
+
+void WindowDevice::HoldLastScreen(int exit_code) {
   if (closed_) return;
+  static const bool registered = std::atexit(EndWithTheHeldRunsCode) == 0;
+  if (registered) g_held_exit_code = exit_code;
   // Keys typed before the end were meant for the program, not for this.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
@@ -328,6 +360,7 @@ void WindowDevice::HoldLastScreen() {
     Show();
     WaitForEvent(std::nullopt);
   }
+  g_held_exit_code = -1;
 }
 
 TimeMs WindowDevice::Now() {

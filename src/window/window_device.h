@@ -40,8 +40,9 @@ class WindowDevice : public Device {
   void Beep() override {}
 
   // At the end of a run: keeps the last screen on display until the
-  // applicant presses a key or closes the window.
-  void HoldLastScreen();
+  // applicant presses a key or closes the window. A display that goes away
+  // meanwhile ends the process with the run's `exit_code`.
+  void HoldLastScreen(int exit_code);
 
  private:
   void HandleEvent(const SDL_Event& event);

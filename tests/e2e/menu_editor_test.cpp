@@ -271,5 +271,34 @@ TEST(MenuEditor, AnAccentedLetterIsEchoedAndKeptAsItsPcCode) {
   }
 }
 
+// Sequences in their 8-bit C1 forms (raw and in UTF-8) and mouse reports
+// in the UTF-8 form type nothing into an answer.
+TEST(MenuEditor, C1SequencesAndUtf8MouseReportsTypeNothing) {
+  PtyTerminal term(TrueColour());
+  OpenMenu(term);
+  term.PressKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(term.WaitForText(kFormTitles[0], kScreenTimeout)) << term.ScreenText();
+  ASSERT_TRUE(WaitUntil([&] { return term.Cursor().column == 17 && term.Cursor().row == 5; },
+                        kScreenTimeout))
+      << term.ScreenText();
+  term.SendBytes(
+      "\x9b"
+      "2;5y"
+      "\xc2\x9b"
+      "99z"
+      "\x9d"
+      "0;title\x9c"
+      "\xc2\x9d"
+      "0;title\xc2\x9c"
+      "\x90qabc\x9c"
+      "\x1b[M \xc3\xa0!");
+  term.TypeText("ok");
+  ASSERT_TRUE(term.WaitForTextAt(17, 5, "ok", kMoveTimeout)) << term.ScreenText();
+  EXPECT_TRUE(WaitUntil([&] { return term.Cursor().column == 19; }, kMoveTimeout))
+      << "only the two letters typed: " << term.RowText(5);
+  term.TypeChar('c', VTERM_MOD_CTRL);
+  EXPECT_EQ(term.WaitForExitCode(20s), 255) << term.ScreenText();
+}
+
 }  // namespace
 }  // namespace korvane::e2e

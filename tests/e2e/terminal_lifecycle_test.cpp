@@ -5,7 +5,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "harness/pty_terminal.h"
 
@@ -87,6 +89,73 @@ TEST_P(TerminalEndingSignal, GivesTheTerminalBackAndLeavesTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalEndingSignal,
                          ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGSEGV),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A terminal that has stopped reading (a frozen terminal, a suspended SSH
+// client) cannot hold the way out: the leave bytes are given up on after a
+// short wait, a second signal is not held back, and the modes come back
+// whether or not the bytes went out.
+TEST(TerminalLifecycle, AnEndingSignalEndsTheRunWhileTheTerminalReadsNothing) {
+  PtyTerminal term;
+  ASSERT_TRUE(term.WaitForText("smash enter to continue", 20s)) << Why(term);
+  term.PauseReading(true);
+  PtyTerminal::Sleep(1500ms);  // the fade-in's frames fill the pty and stop
+  term.Signal(SIGTERM);
+  PtyTerminal::Sleep(200ms);
+  term.Signal(SIGTERM);
+  const auto status = term.WaitForExit(5s);
+  ASSERT_TRUE(status) << "still running: the way out waits on the terminal";
+  EXPECT_EQ(status->signal, SIGTERM);
+  EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()))
+      << DescribeTtyModes(term.CurrentTermios());
+}
+
+// Signals that come in bursts while the run ends on a Ctrl+Break: continues
+// must not take the terminal again once it is given back, and Ctrl+C typed
+// after the shell's modes are back must not replace the exit code.
+struct EndingBurstCase {
+  const char* name;
+  std::function<void(PtyTerminal&)> burst;  // one shot of the burst
+  // A slow link keeps the pty full, so the way out waits for room as it goes.
+  std::size_t read_bytes_per_second = 0;
+};
+
+void PrintTo(const EndingBurstCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TerminalEndingBurst : public ::testing::TestWithParam<EndingBurstCase> {};
+
+TEST_P(TerminalEndingBurst, EndsWith255AndTheTerminalAsFound) {
+  PtyTerminal term({.read_bytes_per_second = GetParam().read_bytes_per_second});
+  ASSERT_TRUE(term.WaitForText("smash enter to continue", 20s)) << Why(term);
+  term.TypeChar('c', VTERM_MOD_CTRL);
+  // A few every millisecond until the program has ended; each continue
+  // repaints, so over the slow link the end takes a while.
+  const auto end = std::chrono::steady_clock::now() + 90s;
+  while (term.Running() && std::chrono::steady_clock::now() < end) {
+    GetParam().burst(term);
+    std::this_thread::sleep_for(20us);
+  }
+  const auto status = term.WaitForExit(10s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->signal, std::nullopt) << "killed by signal " << status->signal.value_or(0);
+  EXPECT_EQ(status->exit_code, 255) << Why(term);
+  EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()))
+      << DescribeTtyModes(term.CurrentTermios());
+  const std::string out = term.Output();
+  EXPECT_EQ(out.find("\x1b[?1h", out.find("\x1b[?1l")), std::string::npos)
+      << "cursor-key mode switched on again after the way out";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bursts, TerminalEndingBurst,
+    ::testing::Values(EndingBurstCase{"Continues",
+                                      [](PtyTerminal& t) {
+                                        for (int i = 0; i < 10; ++i) t.Signal(SIGCONT);
+                                      },
+                                      20000},
+                      EndingBurstCase{"CtrlC", [](PtyTerminal& t) { t.SendBytes("\x03"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalLifecycle, CtrlBreakEndsWith255AndTheTerminalAsFound) {
   PtyTerminal term;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "application/answers.h"
@@ -332,12 +333,61 @@ TEST(WindowRun, CtrlCEndsTheRunAndTheWindowStaysUntilAKey) {
   EXPECT_EQ(run.WaitForExit(5s), 255);
 }
 
-TEST(WindowRun, WithoutADisplayTheWindowIsRefused) {
+// Where no display shows the window to someone at a keyboard, the program
+// refuses at once with one line, instead of running unseen or crashing.
+struct WindowRefusalCase {
+  const char* name;
+  std::vector<std::string> env;  // beside SDL_AUDIODRIVER=dummy; no DISPLAY
+  bool seatless_compositor = false;
+};
+
+void PrintTo(const WindowRefusalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class WindowRefusal : public ::testing::TestWithParam<WindowRefusalCase> {};
+
+TEST_P(WindowRefusal, ExitsWith1AndOneLine) {
+  const WindowRefusalCase& c = GetParam();
   VirtualDisplay display;
-  WindowRun run(display, {.args = {"--window"}, .with_display = false});
-  EXPECT_EQ(run.WaitForExit(10s), 1);
-  EXPECT_NE(run.StandardError().find("korvane-appgen: cannot open a window"), std::string::npos)
-      << run.StandardError();
+  std::optional<SeatlessCompositor> compositor;
+  std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
+  env.insert(env.end(), c.env.begin(), c.env.end());
+  if (c.seatless_compositor) {
+    compositor.emplace();
+    ASSERT_TRUE(compositor->Ready()) << "weston did not start";
+    const auto more = compositor->Environment();
+    env.insert(env.end(), more.begin(), more.end());
+  }
+  WindowRun run(display, {.args = {"--window"}, .env = env, .with_display = false});
+  EXPECT_EQ(run.WaitForExit(10s), 1) << run.StandardError();
+  const std::string error = run.StandardError();
+  EXPECT_EQ(error.find("korvane-appgen: cannot open a window"), 0u) << error;
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, WindowRefusal,
+    ::testing::Values(
+        WindowRefusalCase{"NoDisplay", {}}, WindowRefusalCase{"DeadXDisplay", {"DISPLAY=:9997"}},
+        WindowRefusalCase{"BogusWaylandDisplay",
+                          {"WAYLAND_DISPLAY=korvane-no-such-display", "XDG_RUNTIME_DIR=/tmp"}},
+        WindowRefusalCase{"OffscreenDriver", {"DISPLAY=:9997", "SDL_VIDEODRIVER=offscreen"}},
+        WindowRefusalCase{"SeatlessWayland", {}, true},
+        WindowRefusalCase{"SeatlessWaylandAskedFor", {"SDL_VIDEODRIVER=wayland"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The run is over and its last screen held when the X server goes away (the
+// session ends): the process ends with the run's own code.
+TEST(WindowRun, TheDisplayGoingAwayAtTheLastScreenKeepsTheRunsCode) {
+  VirtualDisplay display;
+  WindowRun run(display);
+  ASSERT_TRUE(run.WaitForWindow(10s)) << run.StandardError();
+  run.Key("ctrl+c");  // the run ends with 255 at the intro's key read
+  std::this_thread::sleep_for(6s);
+  ASSERT_TRUE(run.Running()) << "the last screen stays on display";
+  display.Stop();
+  EXPECT_EQ(run.WaitForExit(5s), 255) << run.StandardError();
 }
 
 }  // namespace

@@ -403,6 +403,111 @@ TEST(KeyDecoder, WhatItDoesNotKnowIsConsumedWhole) {
   }
 }
 
+// The 8-bit C1 introducers, raw and in UTF-8, are the 7-bit sequences they
+// stand for: a known key is that key, anything else is swallowed whole and
+// none of its bytes is ever typed.
+TEST(KeyDecoder, C1ControlsAreTheirSevenBitSequences) {
+  const std::vector<ByteCase> cases = {
+      {"CSI Up, raw",
+       "\x9b"
+       "Ax",
+       {{0x48, 0xE0}, {0x2D, 'x'}}},
+      {"CSI Up, UTF-8",
+       "\xc2\x9b"
+       "Ax",
+       {{0x48, 0xE0}, {0x2D, 'x'}}},
+      {"CSI Insert, raw",
+       "\x9b"
+       "2~",
+       {{0x52, 0xE0}}},
+      {"CSI Insert, UTF-8",
+       "\xc2\x9b"
+       "2~",
+       {{0x52, 0xE0}}},
+      {"SS3 F1, raw", "\x8fP", {{0x3B, 0x00}}},
+      {"SS3 F1, UTF-8", "\xc2\x8fP", {{0x3B, 0x00}}},
+      {"unknown CSI, raw",
+       "\x9b"
+       "99zx",
+       {{0x2D, 'x'}}},
+      {"unknown CSI, UTF-8",
+       "\xc2\x9b"
+       "99zx",
+       {{0x2D, 'x'}}},
+      {"OSC ended by ST, raw",
+       "\x9d"
+       "0;title\x9cx",
+       {{0x2D, 'x'}}},
+      {"OSC ended by ST, UTF-8",
+       "\xc2\x9d"
+       "0;title\xc2\x9cx",
+       {{0x2D, 'x'}}},
+      {"OSC ended by BEL, raw",
+       "\x9d"
+       "0;title\x07x",
+       {{0x2D, 'x'}}},
+      {"OSC with 7-bit ST",
+       "\x9d"
+       "0;title\x1b\\x",
+       {{0x2D, 'x'}}},
+      {"OSC holding U+201C, whose last byte is 0x9C",
+       "\x9d"
+       "0;\xe2\x80\x9cq\x9cx",
+       {{0x2D, 'x'}}},
+      {"DCS, raw",
+       "\x90"
+       "1$r0m\x9cx",
+       {{0x2D, 'x'}}},
+      {"DCS, UTF-8",
+       "\xc2\x90"
+       "1$r0m\xc2\x9cx",
+       {{0x2D, 'x'}}},
+      {"APC, PM and SOS", "\x9fG\x9c\xc2\x9eP\xc2\x9c\x98S\x9cx", {{0x2D, 'x'}}},
+      {"a lone ST", "\x9c\xc2\x9cx", {{0x2D, 'x'}}},
+      {"a C1 control that opens nothing", "\x85\xc2\x84x", {{0x2D, 'x'}}},
+      {"a CSI broken off at once", "\x9b\rx", {{0x1C, 0x0D}, {0x2D, 'x'}}},
+      {"a CSI with nothing after it", "\xc2\x9b", {}},
+      {"X10 mouse report, raw CSI", "\x9bM !!x", {{0x2D, 'x'}}},
+      {"device attributes answer, raw CSI", "\x9b?1;2cx", {{0x2D, 'x'}}},
+      {"a paste ended by the C1 CSI",
+       "\x1b[200~a\x9b"
+       "201~b",
+       {{0x1E, 'a'}, {0x30, 'b'}}},
+      {"C1 in a paste opens nothing",
+       "\x1b[200~a\xc2\x9d"
+       "b\x9b"
+       "A\x1b[201~",
+       {{0x1E, 'a'}, {0x30, 'b'}, {0x1E, 'A'}}},
+  };
+  for (const ByteCase& c : cases) {
+    EXPECT_EQ(Describe(Decode(c.bytes, c.options)), Describe(c.expected))
+        << c.name << ": " << Printable(c.bytes);
+  }
+}
+
+TEST(KeyDecoder, MouseReportsInTheUtf8FormTypeNothing) {
+  const std::vector<ByteCase> cases = {
+      // Mode 1005: a value beyond 95 is a two-byte character (224 is U+00E0, "\xc3\xa0").
+      {"column beyond 95", "\x1b[M \xc3\xa0!x", {{0x2D, 'x'}}},
+      {"row beyond 95", "\x1b[M !\xc3\xa0x", {{0x2D, 'x'}}},
+      {"all three beyond 95", "\x1b[M\xc2\x80\xc3\xa0\xdf\xbfx", {{0x2D, 'x'}}},
+      {"with the C1 CSI", "\x9bM \xc3\xa0\xc3\xa1x", {{0x2D, 'x'}}},
+  };
+  for (const ByteCase& c : cases) {
+    EXPECT_EQ(Describe(Decode(c.bytes, c.options)), Describe(c.expected))
+        << c.name << ": " << Printable(c.bytes);
+  }
+  // A report split across reads is held until its last value has come.
+  KeyDecoder decoder;
+  decoder.Feed("\x1b[M \xc3", 0);
+  decoder.Feed("\xa0", 1);
+  decoder.Feed("!x", 2);
+  const auto key = decoder.NextKey();
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->ch, 'x');
+  EXPECT_FALSE(decoder.NextKey());
+}
+
 TEST(KeyDecoder, HoldsOneSequenceAtMostWhateverComes) {
   struct Flood {
     const char* name;

@@ -178,15 +178,17 @@ void PtyTerminal::ReaderLoop() {
   const auto start = std::chrono::steady_clock::now();
   std::size_t taken = 0;
   for (;;) {
+    bool paused = false;
     {
       std::lock_guard lock(mutex_);
       if (stop_reader_) return;
+      paused = reading_paused_;
     }
     if (rate != 0) {
       const auto due = start + std::chrono::microseconds(taken * 1000000 / rate);
       if (due > std::chrono::steady_clock::now()) std::this_thread::sleep_until(due);
     }
-    pollfd fds[2] = {{master_fd_, POLLIN, 0}, {stderr_fd_, POLLIN, 0}};
+    pollfd fds[2] = {{paused ? -1 : master_fd_, POLLIN, 0}, {stderr_fd_, POLLIN, 0}};
     if (poll(fds, 2, 10) <= 0) continue;
     if (fds[0].revents & POLLIN) {
       const ssize_t n = read(master_fd_, buffer, std::min(read_size, sizeof buffer));
@@ -430,6 +432,11 @@ std::string PtyTerminal::Output() const {
 std::string PtyTerminal::StandardError() const {
   std::lock_guard lock(mutex_);
   return stderr_;
+}
+
+void PtyTerminal::PauseReading(bool paused) {
+  std::lock_guard lock(mutex_);
+  reading_paused_ = paused;
 }
 
 void PtyTerminal::Resize(int columns, int rows) {

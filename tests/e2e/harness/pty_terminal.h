@@ -125,6 +125,10 @@ class PtyTerminal {
   std::string Output() const;  // every byte the program wrote to the terminal
   std::string StandardError() const;
 
+  // While paused the emulator reads nothing: a frozen terminal, or an SSH
+  // client that was suspended. The program's writes fill the pty and stop.
+  void PauseReading(bool paused);
+
   void Resize(int columns, int rows);  // new size for the tty and the emulator, then SIGWINCH
   void Signal(int signal_number);
 
@@ -179,6 +183,7 @@ class PtyTerminal {
   std::string utf8_held_;  // the start of a character whose rest has not come yet
   std::string stderr_;
   bool stop_reader_ = false;
+  bool reading_paused_ = false;
   std::thread reader_;
 };
 

@@ -114,11 +114,51 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
 }
 
 VirtualDisplay::~VirtualDisplay() {
+  Stop();
+}
+
+void VirtualDisplay::Stop() {
+  // Our own connection first: Xlib ends a process whose server went away.
   if (x_ != nullptr) XCloseDisplay(x_);
+  x_ = nullptr;
   if (server_ > 0) {
     kill(server_, SIGTERM);
     waitpid(server_, nullptr, 0);
   }
+  server_ = -1;
+}
+
+constexpr const char* kSeatlessSocket = "korvane-seatless";
+
+SeatlessCompositor::SeatlessCompositor() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "korvane-xdg-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  runtime_directory_ = pattern;
+  std::vector<std::string> env = BaseEnvironment();
+  env.push_back("XDG_RUNTIME_DIR=" + runtime_directory_);
+  server_ = Spawn({"weston", "--backend=headless-backend.so", "--no-config",
+                   std::string("--socket=") + kSeatlessSocket},
+                  env, "", -1, -1);
+  const auto end = Clock::now() + 10s;
+  const std::string socket = runtime_directory_ + "/" + kSeatlessSocket;
+  while (Clock::now() < end && !ready_) {
+    ready_ = std::filesystem::exists(socket);
+    if (!ready_) std::this_thread::sleep_for(20ms);
+  }
+}
+
+SeatlessCompositor::~SeatlessCompositor() {
+  if (server_ > 0) {
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(runtime_directory_, ignored);
+}
+
+std::vector<std::string> SeatlessCompositor::Environment() const {
+  return {std::string("WAYLAND_DISPLAY=") + kSeatlessSocket,
+          "XDG_RUNTIME_DIR=" + runtime_directory_};
 }
 
 WindowRun::WindowRun(VirtualDisplay& display, WindowRunOptions options) : display_(display) {

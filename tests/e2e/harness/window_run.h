@@ -46,6 +46,9 @@ class VirtualDisplay {
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
+  // The X server goes away, as when the desktop session ends.
+  void Stop();
+
   const std::string& Name() const { return name_; }  // ":N"
   Display* X() const { return x_; }
   pid_t ServerPid() const { return server_; }
@@ -54,6 +57,25 @@ class VirtualDisplay {
   pid_t server_ = -1;
   std::string name_;
   Display* x_ = nullptr;
+};
+
+// A Wayland compositor without a seat (no keyboard, no pointer): weston's
+// headless backend, on a socket in a runtime directory of its own.
+class SeatlessCompositor {
+ public:
+  SeatlessCompositor();
+  ~SeatlessCompositor();
+  SeatlessCompositor(const SeatlessCompositor&) = delete;
+  SeatlessCompositor& operator=(const SeatlessCompositor&) = delete;
+
+  bool Ready() const { return ready_; }
+  // WAYLAND_DISPLAY and XDG_RUNTIME_DIR for a client.
+  std::vector<std::string> Environment() const;
+
+ private:
+  pid_t server_ = -1;
+  std::string runtime_directory_;
+  bool ready_ = false;
 };
 
 struct WindowRunOptions {
