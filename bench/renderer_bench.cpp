@@ -49,8 +49,8 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/headless_device.h"
 #include "console/vga.h"
+#include "headless/headless_device.h"
 #include "screens/intro.h"
 #include "screens/title.h"
 #include "terminal/renderer.h"
@@ -126,10 +126,6 @@ std::size_t SgrBytes(ColorMode mode, std::optional<std::uint32_t> fg,
   return 3 + (fg ? part(*fg, false) : 0) + (fg && bg ? 1 : 0) + (bg ? part(*bg, true) : 0);
 }
 
-bool IsBlank(std::uint8_t glyph) {
-  return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF;
-}
-
 // The parameter bytes that set a colour. The Linux console's foreground
 // may need no change of intensity: its colour alone, 2 bytes.
 std::size_t ColourPartBytes(ColorMode mode, std::uint32_t value, bool background) {
@@ -149,7 +145,7 @@ std::size_t LowerBound(ColorMode mode, const Screen& screen, const DacTable& dac
     bool blank = false;
   };
   const auto looks = [&](const DacTable& table, const Cell& cell) {
-    const int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
+    const int fg = TextColourOf(cell.attr), bg = BackgroundOf(cell.attr);
     // A full block (or a half block of one colour) goes out as a blank on
     // its colour wherever that colour shows as a background.
     const bool one_colour = cell.ch == 0xDB || ((cell.ch == 0xDC || cell.ch == 0xDF) && fg == bg);
@@ -157,7 +153,7 @@ std::size_t LowerBound(ColorMode mode, const Screen& screen, const DacTable& dac
       return Looks{0x20, 0, ModeColor(mode, table, screen.palette, fg), true};
     }
     return Looks{cell.ch, ModeColor(mode, table, screen.palette, fg),
-                 ModeColor(mode, table, screen.palette, bg), IsBlank(cell.ch)};
+                 ModeColor(mode, table, screen.palette, bg), IsBlankGlyph(cell.ch)};
   };
   const auto same = [](const Looks& a, const Looks& b) {
     return a.glyph == b.glyph && a.bg == b.bg && (a.blank || a.fg == b.fg);

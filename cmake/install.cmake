@@ -12,6 +12,12 @@ if(NOT korvane_changelog_head MATCHES "^korvane-appgen \\(${PROJECT_VERSION}\\) 
   message(FATAL_ERROR "packaging/changelog starts with \"${korvane_changelog_head}\": "
                       "its first entry must be for version ${PROJECT_VERSION}")
 endif()
+# So does the manual page's title line.
+file(STRINGS ${CMAKE_SOURCE_DIR}/docs/korvane-appgen.6 korvane_manual_title REGEX "^\\.TH " LIMIT_COUNT 1)
+if(NOT korvane_manual_title MATCHES " \"korvane-appgen ${PROJECT_VERSION}\" ")
+  message(FATAL_ERROR "docs/korvane-appgen.6 has \"${korvane_manual_title}\": "
+                      "its title line must name korvane-appgen ${PROJECT_VERSION}")
+endif()
 
 # Compressed as Debian wants them: gzip -9, without name and time stamp, so
 # that the package is the same from build to build.

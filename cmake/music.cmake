@@ -1,8 +1,7 @@
 # The background music: the module player library, the sound card, and the
 # built-in module compiled from its score at build time.
 pkg_check_modules(ADPLUG REQUIRED IMPORTED_TARGET adplug)
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-target_link_libraries(korvane_music PRIVATE PkgConfig::ADPLUG PkgConfig::SDL2)
+target_link_libraries(korvane_music PRIVATE PkgConfig::ADPLUG korvane_sdl)
 
 # The score compiler, as a library (the unit tests use it too) and a tool.
 add_library(korvane_score STATIC ${CMAKE_SOURCE_DIR}/tools/score_compiler/score_compiler.cpp)
@@ -23,15 +22,6 @@ add_custom_command(
   COMMENT "Compiling the score music/korvane.score"
   VERBATIM)
 target_sources(korvane_music PRIVATE ${korvane_module_source})
-
-# The unit tests compile scores of their own; their target exists only once
-# tests/ has been read, so the link waits for the end of the configuration.
-function(korvane_link_score_compiler_to_tests)
-  if(TARGET unit_tests)
-    target_link_libraries(unit_tests PRIVATE korvane_score korvane_module_tools)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korvane_link_score_compiler_to_tests)
 
 # The musician's listening aid (not part of the program): renders a module to
 # a WAV file and prints its levels, the whole or one voice at a time.

@@ -1,7 +1,6 @@
 # The VGA text mode as pixels: the 8 x 16 console font read at build time
 # from Debian's console-data package, and the rasteriser that paints frames
 # with it (the window device and the screen pictures use both).
-find_package(ZLIB REQUIRED)
 set(KORVANE_VGA_FONT /usr/share/consolefonts/default8x16.psf.gz
     CACHE FILEPATH "The VGA 8 x 16 console font (PSF) the text mode is drawn with")
 if(NOT EXISTS ${KORVANE_VGA_FONT})
@@ -27,7 +26,7 @@ add_custom_command(OUTPUT ${korvane_vga_font_source}
   COMMENT "Reading the VGA font ${KORVANE_VGA_FONT}"
   VERBATIM)
 
-add_library(korvane_text_mode STATIC ${CMAKE_SOURCE_DIR}/src/window/text_mode_raster.cpp
+add_library(korvane_text_mode STATIC ${CMAKE_SOURCE_DIR}/src/text_mode/text_mode_raster.cpp
                                      ${korvane_vga_font_source})
 target_include_directories(korvane_text_mode PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(korvane_text_mode PRIVATE ${KORVANE_WARNINGS})
@@ -39,11 +38,3 @@ add_test(NAME text_mode.FontCompilerRefusesAFontWithoutCp437Glyphs
           -- $<TARGET_FILE:vga_font_compiler> ${CMAKE_SOURCE_DIR}/tools/fixtures/short_font.psf
              ${CMAKE_BINARY_DIR}/refused_font.cpp)
 set_tests_properties(text_mode.FontCompilerRefusesAFontWithoutCp437Glyphs PROPERTIES LABELS unit)
-
-function(korvane_link_text_mode_to_tests)
-  if(TARGET unit_tests)
-    target_link_libraries(unit_tests PRIVATE korvane_text_mode korvane_psf_font)
-    target_compile_definitions(unit_tests PRIVATE KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korvane_link_text_mode_to_tests)

@@ -7,13 +7,6 @@ target_include_directories(korvane_web_keys PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(korvane_web_keys PUBLIC korvane_platform)
 target_compile_options(korvane_web_keys PRIVATE ${KORVANE_WARNINGS})
 
-function(korvane_link_web_keys_to_tests)
-  if(TARGET unit_tests)
-    target_link_libraries(unit_tests PRIVATE korvane_web_keys)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korvane_link_web_keys_to_tests)
-
 add_executable(korvane_web_native_run ${CMAKE_SOURCE_DIR}/tests/web/native_run.cpp)
 target_link_libraries(korvane_web_native_run PRIVATE korvane_app korvane_headless)
 target_compile_options(korvane_web_native_run PRIVATE ${KORVANE_WARNINGS})

@@ -1,28 +1,18 @@
 # The window device: the VGA text mode in a desktop window on SDL2's video
 # and events, linked into the program beside the terminal device.
-pkg_check_modules(KORVANE_WINDOW_SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # The Wayland client library, to ask a compositor for its seat before SDL
 # connects (SDL 2.26 crashes on one without).
 pkg_check_modules(KORVANE_WINDOW_WAYLAND REQUIRED IMPORTED_TARGET wayland-client)
 
 file(GLOB korvane_window_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/window/*.cpp)
-list(REMOVE_ITEM korvane_window_sources ${CMAKE_SOURCE_DIR}/src/window/text_mode_raster.cpp)
 add_library(korvane_window STATIC ${korvane_window_sources})
 target_include_directories(korvane_window PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(korvane_window PUBLIC korvane_platform korvane_text_mode PkgConfig::KORVANE_WINDOW_SDL2
+target_link_libraries(korvane_window PUBLIC korvane_platform korvane_text_mode korvane_sdl
                       PkgConfig::KORVANE_WINDOW_WAYLAND)
 target_compile_options(korvane_window PRIVATE ${KORVANE_WARNINGS})
 target_link_libraries(korvane-appgen PRIVATE korvane_window)
 
-function(korvane_link_window_to_tests)
-  if(TARGET unit_tests)
-    target_link_libraries(unit_tests PRIVATE korvane_window)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korvane_link_window_to_tests)
-
 # PNG pictures: the icon, written at build time, and the tests' screenshots.
-find_package(ZLIB REQUIRED)
 add_library(korvane_png STATIC ${CMAKE_SOURCE_DIR}/tools/png/png_file.cpp)
 target_include_directories(korvane_png PUBLIC ${CMAKE_SOURCE_DIR}/tools)
 target_link_libraries(korvane_png PUBLIC ZLIB::ZLIB)
@@ -39,16 +29,3 @@ add_custom_command(OUTPUT ${korvane_icon_file}
   COMMENT "Drawing the icon"
   VERBATIM)
 add_custom_target(korvane_icon ALL DEPENDS ${korvane_icon_file})
-
-# The end-to-end tests run the program's window on a virtual X display and
-# read its pixels back through Xlib.
-function(korvane_link_window_to_e2e_tests)
-  if(TARGET korvane_e2e_harness)
-    pkg_check_modules(KORVANE_WINDOW_X11 REQUIRED IMPORTED_TARGET x11)
-    target_link_libraries(korvane_e2e_harness PUBLIC PkgConfig::KORVANE_WINDOW_X11 korvane_png)
-  endif()
-  if(TARGET e2e_tests)
-    target_link_libraries(e2e_tests PRIVATE korvane_text_mode)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korvane_link_window_to_e2e_tests)

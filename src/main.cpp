@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "console/program_exit.h"
 #include "program/command_line.h"
 #include "program/run_on_host.h"
 #include "terminal/terminal_device.h"
@@ -17,7 +18,7 @@ int PrintText(std::string_view text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   if (std::fflush(stdout) != 0 || !written) {
     std::perror("korvane-appgen: standard output");
-    return 1;
+    return korvane::kExitNotStarted;
   }
   return 0;
 }
@@ -55,6 +56,6 @@ int main(int argc, char** argv) {
     return RunOnHost(terminal);
   } catch (const StartupRefused& refused) {
     std::fprintf(stderr, "%s\n", refused.message.c_str());
-    return 1;
+    return kExitNotStarted;
   }
 }

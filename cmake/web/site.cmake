@@ -62,18 +62,18 @@ target_compile_options(korvane_web_adplug PRIVATE -w)
 
 # The program as on the desktop, minus the terminal and the window.
 file(GLOB korvane_web_console CONFIGURE_DEPENDS src/console/*.cpp)
-list(REMOVE_ITEM korvane_web_console ${CMAKE_SOURCE_DIR}/src/console/headless_device.cpp)
 file(GLOB korvane_web_app CONFIGURE_DEPENDS
   src/palette/*.cpp src/screens/*.cpp src/input/*.cpp src/menu/*.cpp
   src/application/*.cpp src/program/*.cpp)
 file(GLOB korvane_web_music CONFIGURE_DEPENDS src/music/*.cpp)
-list(REMOVE_ITEM korvane_web_music ${CMAKE_SOURCE_DIR}/src/music/sound_card.cpp)
+list(REMOVE_ITEM korvane_web_music ${CMAKE_SOURCE_DIR}/src/music/sound_card.cpp
+     ${CMAKE_SOURCE_DIR}/src/music/standard_error_silenced.cpp)
 file(GLOB korvane_web_device CONFIGURE_DEPENDS src/web/*.cpp)
 
 set(korvane_site ${CMAKE_BINARY_DIR}/site)
 add_executable(korvane_web_page
   ${korvane_web_console} ${korvane_web_app} ${korvane_web_music} ${korvane_web_device}
-  ${CMAKE_SOURCE_DIR}/src/window/text_mode_raster.cpp ${korvane_generated_sources})
+  ${CMAKE_SOURCE_DIR}/src/text_mode/text_mode_raster.cpp ${korvane_generated_sources})
 target_include_directories(korvane_web_page PRIVATE src)
 target_link_libraries(korvane_web_page PRIVATE korvane_web_adplug)
 target_compile_options(korvane_web_page PRIVATE ${KORVANE_WARNINGS})

@@ -40,7 +40,7 @@ struct FileLine {
 
 using FileLines = std::array<FileLine, 29>;
 
-constexpr std::string_view kTitle = "Korvane Application Version 0.34";
+constexpr std::string_view kTitle = "Korvane Application Version " KORVANE_VERSION;
 constexpr std::string_view kHyphens = "--------------------------------------------";  // 44
 constexpr std::string_view kWhy = "Why you should consider this person over the";
 constexpr std::string_view kRest = "rest of competition";
@@ -48,18 +48,22 @@ static_assert(kHyphens.size() == 44);
 
 // The position block: each word filled to 9 characters, then the mark, "[X]"
 // for the chosen position and "[·]" (0xFA) for the others.
-constexpr std::string_view kAnsiChosen = "ANSI     [X]";
-constexpr std::string_view kAnsiOther = "ANSI     [\xFA]";
-constexpr std::string_view kAsciiChosen = "ASCII    [X]";
-constexpr std::string_view kAsciiOther = "ASCII    [\xFA]";
-constexpr std::string_view kVgaChosen = "VGA      [X]";
-constexpr std::string_view kVgaOther = "VGA      [\xFA]";
-constexpr std::string_view kMusicianChosen = "MUSICIAN [X]";
-constexpr std::string_view kMusicianOther = "MUSICIAN [\xFA]";
-static_assert(kAnsiOther.size() == 12 && kMusicianChosen.size() == 12);
+struct PositionRow {
+  std::string_view chosen;
+  std::string_view other;
+};
+constexpr std::array<PositionRow, 4> kPositionRows = {{
+    {"ANSI     [X]", "ANSI     [\xFA]"},
+    {"ASCII    [X]", "ASCII    [\xFA]"},
+    {"VGA      [X]", "VGA      [\xFA]"},
+    {"MUSICIAN [X]", "MUSICIAN [\xFA]"},
+}};
+constexpr std::size_t kFirstPositionLine = 16;  // line 17
 
+// The lines as the ANSI, ASCII and VGA files have them, the position block
+// left to `LinesOf`.
 // clang-format off
-constexpr FileLines kAnsiLines = {{
+constexpr FileLines kCommonLines = {{
     {0, "", Answer::kNone, 0},
     {16, kTitle, Answer::kNone, 3},
     {16, kHyphens.substr(0, 32), Answer::kNone, 3},
@@ -76,107 +80,10 @@ constexpr FileLines kAnsiLines = {{
     {0, "", Answer::kNone, 51},
     {0, "Position", Answer::kNone, 43},
     {0, kHyphens.substr(0, 8), Answer::kNone, 43},
-    {0, kAnsiChosen, Answer::kNone, 39},
-    {0, kAsciiOther, Answer::kNone, 39},
-    {0, kVgaOther, Answer::kNone, 39},
-    {0, kMusicianOther, Answer::kNone, 39},
-    {0, "", Answer::kNone, 51},
-    {0, kWhy, Answer::kNone, 7},
-    {0, kRest, Answer::kNone, 32},
-    {0, kHyphens, Answer::kNone, 7},
-    {0, "", Answer::kReason1, 0},
-    {0, "", Answer::kReason2, 0},
-    {0, "", Answer::kReason3, 0},
-    {0, "", Answer::kReason4, 0},
-    {0, "", Answer::kReason5, 0},
-}};
-
-constexpr FileLines kAsciiLines = {{
-    {0, "", Answer::kNone, 0},
-    {16, kTitle, Answer::kNone, 3},
-    {16, kHyphens.substr(0, 32), Answer::kNone, 3},
-    {0, "", Answer::kNone, 51},
-    {0, "Personal Info", Answer::kNone, 38},
-    {0, kHyphens.substr(0, 13), Answer::kNone, 38},
-    {0, "", Answer::kNone, 51},
-    {0, "Name                : ", Answer::kAlias, 21},
-    {0, "Real Name           : ", Answer::kRealName, 17},
-    {0, "Programm Use        : ", Answer::kProgrammeUsed, 12},
-    {0, "Previous Experience : ", Answer::kExperience, 10},
-    {0, "Initials            : ", Answer::kInitials, 17},
-    {0, "E-Mail Address      : ", Answer::kEMailAddress, 12},
-    {0, "", Answer::kNone, 51},
-    {0, "Position", Answer::kNone, 43},
-    {0, kHyphens.substr(0, 8), Answer::kNone, 43},
-    {0, kAnsiOther, Answer::kNone, 39},
-    {0, kAsciiChosen, Answer::kNone, 39},
-    {0, kVgaOther, Answer::kNone, 39},
-    {0, kMusicianOther, Answer::kNone, 39},
-    {0, "", Answer::kNone, 51},
-    {0, kWhy, Answer::kNone, 7},
-    {0, kRest, Answer::kNone, 32},
-    {0, kHyphens, Answer::kNone, 7},
-    {0, "", Answer::kReason1, 0},
-    {0, "", Answer::kReason2, 0},
-    {0, "", Answer::kReason3, 0},
-    {0, "", Answer::kReason4, 0},
-    {0, "", Answer::kReason5, 0},
-}};
-
-constexpr FileLines kVgaLines = {{
-    {0, "", Answer::kNone, 0},
-    {16, kTitle, Answer::kNone, 3},
-    {16, kHyphens.substr(0, 32), Answer::kNone, 3},
-    {0, "", Answer::kNone, 51},
-    {0, "Personal Info", Answer::kNone, 38},
-    {0, kHyphens.substr(0, 13), Answer::kNone, 38},
-    {0, "", Answer::kNone, 51},
-    {0, "Name                : ", Answer::kAlias, 21},
-    {0, "Real Name           : ", Answer::kRealName, 17},
-    {0, "Programm Use        : ", Answer::kProgrammeUsed, 12},
-    {0, "Previous Experience : ", Answer::kExperience, 10},
-    {0, "Initials            : ", Answer::kInitials, 17},
-    {0, "E-Mail Address      : ", Answer::kEMailAddress, 12},
-    {0, "", Answer::kNone, 51},
-    {0, "Position", Answer::kNone, 43},
-    {0, kHyphens.substr(0, 8), Answer::kNone, 43},
-    {0, kAnsiOther, Answer::kNone, 39},
-    {0, kAsciiOther, Answer::kNone, 39},
-    {0, kVgaChosen, Answer::kNone, 39},
-    {0, kMusicianOther, Answer::kNone, 39},
-    {0, "", Answer::kNone, 51},
-    {0, kWhy, Answer::kNone, 7},
-    {0, kRest, Answer::kNone, 32},
-    {0, kHyphens, Answer::kNone, 7},
-    {0, "", Answer::kReason1, 0},
-    {0, "", Answer::kReason2, 0},
-    {0, "", Answer::kReason3, 0},
-    {0, "", Answer::kReason4, 0},
-    {0, "", Answer::kReason5, 0},
-}};
-
-// Six characters wider from line 2 to line 20; lines 21 to 24 as the others.
-constexpr FileLines kMusicianLines = {{
-    {0, "", Answer::kNone, 0},
-    {16, kTitle, Answer::kNone, 9},
-    {16, kHyphens.substr(0, 32), Answer::kNone, 9},
-    {0, "", Answer::kNone, 57},
-    {0, "Personal Info", Answer::kNone, 44},
-    {0, kHyphens.substr(0, 13), Answer::kNone, 44},
-    {0, "", Answer::kNone, 57},
-    {0, "Name                : ", Answer::kAlias, 27},
-    {0, "Real Name           : ", Answer::kRealName, 23},
-    {0, "Programm Use        : ", Answer::kProgrammeUsed, 18},
-    {0, "Previous Experience : ", Answer::kExperience, 16},
-    {0, "Initials            : ", Answer::kInitials, 23},
-    {0, "E-Mail Address      : ", Answer::kEMailAddress, 18},
-    {0, "", Answer::kNone, 57},
-    {0, "Position", Answer::kNone, 49},
-    {0, kHyphens.substr(0, 8), Answer::kNone, 49},
-    {0, kAnsiOther, Answer::kNone, 45},
-    {0, kAsciiOther, Answer::kNone, 45},
-    {0, kVgaOther, Answer::kNone, 45},
-    {0, kMusicianChosen, Answer::kNone, 45},
+    {0, "", Answer::kNone, 39},
+    {0, "", Answer::kNone, 39},
+    {0, "", Answer::kNone, 39},
+    {0, "", Answer::kNone, 39},
     {0, "", Answer::kNone, 51},
     {0, kWhy, Answer::kNone, 7},
     {0, kRest, Answer::kNone, 32},
@@ -188,6 +95,24 @@ constexpr FileLines kMusicianLines = {{
     {0, "", Answer::kReason5, 0},
 }};
 // clang-format on
+
+// A variant's lines: `chosen` (0 ANSI .. 3 MUSICIAN) marked in the position
+// block, and `wider` blanks more at the end of lines 2 to 20.
+constexpr FileLines LinesOf(std::size_t chosen, int wider) {
+  FileLines lines = kCommonLines;
+  for (std::size_t i = 1; i < 20; ++i) lines[i].trailing_blanks += wider;
+  for (std::size_t p = 0; p < kPositionRows.size(); ++p) {
+    lines[kFirstPositionLine + p].text =
+        p == chosen ? kPositionRows[p].chosen : kPositionRows[p].other;
+  }
+  return lines;
+}
+
+constexpr FileLines kAnsiLines = LinesOf(0, 0);
+constexpr FileLines kAsciiLines = LinesOf(1, 0);
+constexpr FileLines kVgaLines = LinesOf(2, 0);
+// Six characters wider from line 2 to line 20; lines 21 to 24 as the others.
+constexpr FileLines kMusicianLines = LinesOf(3, 6);
 
 // Where a failed file statement is reported: this unit's segment, and per
 // variant the creation at offset 0, line n at offset n, the closing at 0x1E.

@@ -29,7 +29,7 @@ void CheckBreak() {
   keys.Flush();
   keys.ClearBreak();
   WriteUnchecked("^C\r\n");
-  throw ProgramExit{255};
+  throw ProgramExit{kExitBreak};
 }
 
 }  // namespace

@@ -336,20 +336,34 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-std::optional<char32_t> TakeUtf8(std::string_view& text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-  if (length == 0 || length > text.size()) {
-    text.remove_prefix(1);
-    return std::nullopt;
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+std::optional<char32_t> DecodeUtf8(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  const std::size_t length = bytes.size();
+  if (length == 1) return lead;
+  char32_t c = length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(bytes[i]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (next & 0x3F);
   }
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (text[i] & 0x3F);
-  text.remove_prefix(length);
+  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kMinimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  return c;
+}
+
+std::optional<char32_t> TakeUtf8(std::string_view& text) {
+  const std::size_t length = Utf8Length(static_cast<unsigned char>(text[0]));
+  const std::optional<char32_t> c =
+      length == 0 || length > text.size() ? std::nullopt : DecodeUtf8(text.substr(0, length));
+  text.remove_prefix(c ? length : 1);
   return c;
 }
 

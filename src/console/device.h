@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,29 @@ struct Cell {
 };
 
 using CellGrid = std::array<Cell, kScreenColumns * kScreenRows>;
+
+// The place of the cell at `column`, `row` (1-based) in a CellGrid: row by row.
+constexpr std::size_t CellIndex(int column, int row) {
+  return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
+}
+
+// An attribute byte: the text colour 0..15 in bits 0 to 3, the background
+// colour 0..7 in bits 4 to 6, blinking in bit 7.
+constexpr int TextColourOf(std::uint8_t attr) {
+  return attr & 0x0F;
+}
+constexpr int BackgroundOf(std::uint8_t attr) {
+  return (attr >> 4) & 0x07;
+}
+constexpr bool BlinksOf(std::uint8_t attr) {
+  return (attr & 0x80) != 0;
+}
+
+// A glyph of the VGA font that sets no pixel (NUL, the blank, 0xFF): its
+// cell shows the background colour alone, whatever its text colour.
+constexpr bool IsBlankGlyph(std::uint8_t ch) {
+  return ch == 0x00 || ch == 0x20 || ch == 0xFF;
+}
 
 // One DAC colour register: six-bit components, 0..63.
 struct DacColor {
@@ -91,6 +115,9 @@ struct KeyEvent {
   bool is_break = false;
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
+
+// Ctrl+Break as a key event.
+inline constexpr KeyEvent kBreakKey{0, 0, true};
 
 class Console;
 

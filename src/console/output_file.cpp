@@ -16,11 +16,6 @@ namespace korvane {
 
 namespace {
 
-constexpr int kPathNotFound = 3;
-constexpr int kAccessDenied = 5;
-constexpr int kDiskFull = 101;
-constexpr int kFileNotOpen = 103;
-
 // The host's name of a file in the current directory named `cp437_name`, or
 // nothing when the name cannot stand for one.
 std::optional<std::string> HostFileName(std::string_view cp437_name) {

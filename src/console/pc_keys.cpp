@@ -72,6 +72,15 @@ constexpr KeyWords kKeyWords[] = {
     {PcKey::kKpDelete, 0x5300, kSame, 0x9300, kSame},
 };
 
+constexpr std::uint8_t ScanCodeOf(PcKey key) {
+  for (const KeyWords& words : kKeyWords) {
+    if (words.key == key) return static_cast<std::uint8_t>(words.plain >> 8);
+  }
+  return 0;
+}
+static_assert(ScanCodeOf(PcKey::kEnter) == kScanEnter && ScanCodeOf(PcKey::kUp) == kScanUp &&
+              ScanCodeOf(PcKey::kDown) == kScanDown);
+
 // Scan codes of the US layout's character keys, by the character they
 // produce unshifted and shifted.
 constexpr std::array<std::uint8_t, 128> MakeAsciiScanCodes() {
@@ -158,7 +167,7 @@ std::optional<KeyEvent> PcCharacterKeyEvent(char32_t c, KeyModifiers mods) {
   }
   if (mods.ctrl) {
     if (letter) {
-      if (lower == 'c') return KeyEvent{0, 0, true};
+      if (lower == 'c') return kBreakKey;
       return KeyEvent{scan, static_cast<std::uint8_t>(lower - 'a' + 1)};
     }
     for (const CtrlPunctuation& entry : kCtrlPunctuation) {

@@ -70,6 +70,12 @@ enum class PcKey : std::uint8_t {
   kKpDelete,
 };
 
+// The scan codes of the keys the position menu acts on, whatever their
+// character code (the keypad's arrows read as the grey ones).
+inline constexpr std::uint8_t kScanEnter = 0x1C;
+inline constexpr std::uint8_t kScanUp = 0x48;
+inline constexpr std::uint8_t kScanDown = 0x50;
+
 struct KeyModifiers {
   bool shift = false;
   bool alt = false;

@@ -5,6 +5,11 @@
 
 namespace korvane {
 
+// The exit codes of the program's own: Ctrl+Break, and a run that cannot
+// start (or whose terminal is gone). A file error ends with its number.
+inline constexpr int kExitBreak = 255;
+inline constexpr int kExitNotStarted = 1;
+
 struct ProgramExit {
   int exit_code = 0;
 };

@@ -36,9 +36,12 @@ struct ErrnoMapping {
 };
 
 constexpr ErrnoMapping kErrnoToDos[] = {
-    {ENOENT, 3},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EACCES, 5},   {EPERM, 5},    {EISDIR, 5},
-    {ELOOP, 5},   {ETXTBSY, 5}, {EMFILE, 4},       {ENFILE, 4},   {ENOSPC, 101}, {EDQUOT, 101},
-    {EFBIG, 101}, {EROFS, 150}, {ENXIO, 152},      {ENODEV, 152}, {EIO, 162},
+    {ENOENT, kPathNotFound},     {ENOTDIR, kPathNotFound}, {ENAMETOOLONG, kPathNotFound},
+    {EACCES, kAccessDenied},     {EPERM, kAccessDenied},   {EISDIR, kAccessDenied},
+    {ELOOP, kAccessDenied},      {ETXTBSY, kAccessDenied}, {EMFILE, kTooManyOpenFiles},
+    {ENFILE, kTooManyOpenFiles}, {ENOSPC, kDiskFull},      {EDQUOT, kDiskFull},
+    {EFBIG, kDiskFull},          {EROFS, kWriteProtected}, {ENXIO, kDriveNotReady},
+    {ENODEV, kDriveNotReady},    {EIO, kDeviceFault},
 };
 
 }  // namespace
@@ -47,7 +50,7 @@ int DosErrorFromErrno(int errno_value) {
   for (const auto& mapping : kErrnoToDos) {
     if (mapping.errno_value == errno_value) return mapping.dos_error;
   }
-  return 162;  // any other failure is reported as a general device fault
+  return kDeviceFault;  // any other failure is reported as a general device fault
 }
 
 }  // namespace korvane

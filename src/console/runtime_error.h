@@ -15,6 +15,16 @@ struct CodeLocation {
   std::uint16_t offset = 0;
 };
 
+// The DOS error numbers a file statement ends with.
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kDiskFull = 101;
+inline constexpr int kFileNotOpen = 103;
+inline constexpr int kWriteProtected = 150;
+inline constexpr int kDriveNotReady = 152;
+inline constexpr int kDeviceFault = 162;
+
 // Result of the last I/O statement: 0 for success, otherwise a DOS error number.
 extern int IoResult;
 

@@ -22,15 +22,15 @@ void TextScreen::GotoXY(int column, int row) {
 
 bool TextScreen::Put(std::uint8_t code, std::uint8_t attr) {
   switch (code) {
-    case 7:
+    case kBell:
       return true;
-    case 8:
+    case kBackspace:
       if (column_ > 1) --column_;
       return false;
-    case 10:
+    case kLineFeed:
       LineFeed(attr);
       return false;
-    case 13:
+    case kCarriageReturn:
       column_ = 1;
       return false;
     default:

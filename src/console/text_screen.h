@@ -8,6 +8,12 @@
 
 namespace korvane {
 
+// The four codes the console acts on instead of showing their glyphs.
+inline constexpr std::uint8_t kBell = 7;             // beeps
+inline constexpr std::uint8_t kBackspace = 8;        // one column left, within the row
+inline constexpr std::uint8_t kLineFeed = 10;        // one row down, scrolling from the last
+inline constexpr std::uint8_t kCarriageReturn = 13;  // to column 1
+
 class TextScreen {
  public:
   TextScreen();
@@ -15,7 +21,7 @@ class TextScreen {
   void Clear(std::uint8_t attr);
   // Moves the cursor; a coordinate off the screen makes the call do nothing.
   void GotoXY(int column, int row);
-  // Writes one code by the console's rules. Returns true for code 7 (the
+  // Writes one code by the console's rules. Returns true for kBell (the
   // caller sounds the beep).
   bool Put(std::uint8_t code, std::uint8_t attr);
 
@@ -25,7 +31,7 @@ class TextScreen {
   int CursorRow() const { return row_; }
 
  private:
-  static int Index(int column, int row) { return (row - 1) * kScreenColumns + (column - 1); }
+  static std::size_t Index(int column, int row) { return CellIndex(column, row); }
   void LineFeed(std::uint8_t attr);
   void ScrollUp(std::uint8_t attr);
 

@@ -2,23 +2,6 @@
 
 namespace korvane {
 
-DacTable StandardDac() {
-  DacTable dac{};
-  for (int i = 0; i < kDacEntries; ++i) {
-    const int bits = i & 0x3F;
-    auto level = [bits](int primary_bit, int secondary_bit) {
-      return static_cast<std::uint8_t>(((bits >> primary_bit) & 1) * 42 +
-                                       ((bits >> secondary_bit) & 1) * 21);
-    };
-    dac[i] = DacColor{level(2, 5), level(1, 4), level(0, 3)};
-  }
-  return dac;
-}
-
-AttributePalette StandardAttributePalette() {
-  return {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-}
-
 Vga::Vga() : dac_(StandardDac()), attributes_(StandardAttributePalette()) {}
 
 std::uint8_t& Vga::Component(DacColor& color, int which) {

@@ -3,9 +3,11 @@
 // auto-increment) and the attribute palette that maps text colours to it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "console/dac_rgb.h"
 #include "console/device.h"
 
 namespace korvane {
@@ -23,9 +25,31 @@ struct PortAccess {
 
 // The DAC as the BIOS leaves it in the 80 x 25 colour text mode: the 64 EGA
 // colours (rgbRGB bits, 2/3 and 1/3 intensity), repeated over all four blocks.
-DacTable StandardDac();
+constexpr DacTable StandardDac() {
+  DacTable dac{};
+  for (int i = 0; i < kDacEntries; ++i) {
+    const int bits = i & 0x3F;
+    auto level = [bits](int primary_bit, int secondary_bit) {
+      return static_cast<std::uint8_t>(((bits >> primary_bit) & 1) * 42 +
+                                       ((bits >> secondary_bit) & 1) * 21);
+    };
+    dac[static_cast<std::size_t>(i)] = DacColor{level(2, 5), level(1, 4), level(0, 3)};
+  }
+  return dac;
+}
 // Text colours 0..15 -> DAC entries 0, 1, 2, 3, 4, 5, 20, 7, 56..63.
-AttributePalette StandardAttributePalette();
+constexpr AttributePalette StandardAttributePalette() {
+  return {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+}
+// The 16 standard text colours (0 black, 1 blue, ... 15 white) as a display
+// shows them with the standard DAC: 0x00, 0x55, 0xAA and 0xFF intensities.
+constexpr std::array<Rgb8, 16> StandardTextColours() {
+  const DacTable dac = StandardDac();
+  const AttributePalette attributes = StandardAttributePalette();
+  std::array<Rgb8, 16> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = ToRgb8(dac[attributes[i]]);
+  return colours;
+}
 
 class Vga {
  public:
@@ -36,10 +60,6 @@ class Vga {
 
   const DacTable& Dac() const { return dac_; }
   const AttributePalette& Attributes() const { return attributes_; }
-  // The colour a text colour 0..15 shows in, as the DAC stands.
-  const DacColor& ColorOf(std::uint8_t text_color) const {
-    return dac_[attributes_[text_color & 0x0F]];
-  }
 
   void SetPortLogging(bool on) { logging_ = on; }
   const std::vector<PortAccess>& PortLog() const { return log_; }

@@ -9,9 +9,9 @@ namespace korvane {
 
 namespace {
 
-constexpr std::uint8_t kBell = 7;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
+// Bell and Backspace are the console's own codes (console/text_screen.h);
+// Enter reads as a carriage return.
+constexpr std::uint8_t kEnter = kCarriageReturn;
 constexpr std::uint8_t kEscape = 27;
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/pc_keys.h"
 #include "program/sequence.h"
 #include "screens/title.h"
 
@@ -17,10 +18,6 @@ namespace korvane {
 std::uint16_t MenuState = 0;
 
 namespace {
-
-constexpr std::uint8_t kScanUp = 72;
-constexpr std::uint8_t kScanDown = 80;
-constexpr std::uint8_t kScanEnter = 28;
 
 struct Transition {
   std::uint8_t scan;

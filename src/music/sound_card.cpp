@@ -1,11 +1,8 @@
 #include "music/sound_card.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <unistd.h>
-#include <cerrno>
 
 #include "music/module_renderer.h"
 
@@ -48,58 +45,21 @@ class DeviceLock {
 
 }  // namespace
 
-StandardErrorSilenced::StandardErrorSilenced() {
-  // Saved above the standard descriptors, so that restoring it cannot
-  // close one of them.
-  saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  const bool was_closed = saved_ < 0 && errno == EBADF;
-  if (saved_ < 0 && !was_closed) return;  // no descriptor free
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null == STDERR_FILENO) {
-    quiet_ = true;  // standard error was closed; it is the null device now
-  } else if (null >= 0) {
-    quiet_ = dup2(null, STDERR_FILENO) == STDERR_FILENO;
-    close(null);
-  }
-  if (!quiet_ && saved_ >= 0) {
-    close(saved_);
-    saved_ = -1;
-  }
-  close_at_end_ = quiet_ && was_closed;
-}
-
-StandardErrorSilenced::~StandardErrorSilenced() {
-  if (saved_ >= 0) {
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  } else if (close_at_end_) {
-    close(STDERR_FILENO);
-  }
-}
-
 SoundCard::SoundCard() {
   // With standard error still on the terminal the libraries would write on
   // the screen; without a descriptor to spare there is no sound anyway.
   if (!quiet_.Quiet()) return;
-  // The terminal handles the signals; SDL must not take SIGINT and SIGTERM.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SignalsHeldOff held;
-  audio_started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-  if (audio_started_) OpenDevice();
+  if (audio_.emplace(SDL_INIT_AUDIO).Started()) OpenDevice();
 }
 
 SoundCard::~SoundCard() {
   CloseDevice();
-  if (audio_started_) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    // The window may still hold the video subsystem; the last one out ends SDL.
-    if (SDL_WasInit(0) == 0) SDL_Quit();
-  }
 }
 
 bool SoundCard::OpenDevice() {
   if (device_ != 0) return true;
-  if (!audio_started_) return false;
+  if (!audio_ || !audio_->Started()) return false;
   if (!renderer_) renderer_ = std::make_unique<ModuleRenderer>(kSampleRate);
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRate;

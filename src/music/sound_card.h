@@ -5,31 +5,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+
+#include "music/standard_error_silenced.h"
+#include "sdl/sdl_subsystem.h"
 
 namespace korvane {
 
 class ModuleRenderer;
-
-// Standard error sent to the null device for the object's lifetime. The audio
-// libraries report missing cards, unreadable configuration and underruns
-// there, from any of their threads and at any time, and standard error is the
-// terminal the picture is on. Quiet() is false when that cannot be arranged
-// (no descriptor free), and standard error is then left as it was.
-class StandardErrorSilenced {
- public:
-  StandardErrorSilenced();
-  ~StandardErrorSilenced();
-  StandardErrorSilenced(const StandardErrorSilenced&) = delete;
-  StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
-
-  bool Quiet() const { return quiet_; }
-
- private:
-  int saved_ = -1;
-  bool quiet_ = false;
-  bool close_at_end_ = false;  // standard error was closed when we came
-};
 
 class SoundCard {
  public:
@@ -50,15 +34,13 @@ class SoundCard {
   // Closes the device and silences the chip.
   void Stop();
 
-  bool DeviceOpen() const { return device_ != 0; }
-
  private:
   bool OpenDevice();
   void CloseDevice();
   static void FillBuffer(void* self, std::uint8_t* stream, int length);
 
   StandardErrorSilenced quiet_;  // first in, last out: outlives the libraries
-  bool audio_started_ = false;
+  std::optional<SdlSubsystem> audio_;
   std::uint32_t device_ = 0;
   std::unique_ptr<ModuleRenderer> renderer_;
 };

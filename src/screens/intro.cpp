@@ -12,7 +12,7 @@ namespace {
 
 constexpr ScreenText kIntroTexts[] = {
     {17, 18, "application", "55555555555"},
-    {17, 19, "generator v0.34", "555555555555555"},
+    {17, 19, "generator v" KORVANE_VERSION, "555555555555555"},
     {28, 22, "[ smash enter to continue ]", "555D7FFFFFFFFFFFFFFFFF7D555"},
 };
 

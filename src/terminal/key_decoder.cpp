@@ -27,7 +27,7 @@ std::optional<KeyEvent> KeyForText(char32_t c, Modifiers mods) {
 // xterm and kitty encode modifiers as 1 + bits: shift 1, alt 2, ctrl 4.
 Modifiers FromParameter(int parameter) {
   const int bits = parameter > 1 ? parameter - 1 : 0;
-  return Modifiers{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+  return Modifiers{.shift = (bits & 1) != 0, .alt = (bits & 2) != 0, .ctrl = (bits & 4) != 0};
 }
 
 // What terminals send. kCsi finals with a number are CSI number ~ (or the
@@ -252,32 +252,6 @@ Parameters ParseParameters(std::string_view text) {
   return parameters;
 }
 
-// Length of the UTF-8 sequence a lead byte starts: 0 for a byte that
-// cannot start one.
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// Decodes one UTF-8 character; nothing for a malformed one.
-std::optional<char32_t> DecodeUtf8(std::string_view bytes) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  const std::size_t length = bytes.size();
-  if (length == 1) return lead;
-  char32_t c = length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(bytes[i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (next & 0x3F);
-  }
-  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kMinimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  return c;
-}
-
 // What one step of decoding found at the front of the held bytes.
 struct Step {
   std::size_t consumed = 0;  // 0 (and no next state): incomplete, wait for more
@@ -424,8 +398,7 @@ class StepDecoder {
   // with the letter, and what follows is decoded afresh (nothing is held
   // waiting for a sequence that cannot come).
   static Step NotASequence(char letter) {
-    return Step{
-        0, KeyForText(static_cast<char32_t>(letter), Modifiers{false, true, false}), {}, {}};
+    return Step{0, KeyForText(static_cast<char32_t>(letter), Modifiers{.alt = true}), {}, {}};
   }
 
   Step Incomplete(std::size_t held) {
@@ -463,15 +436,14 @@ class StepDecoder {
       }
       // Nothing more came: it was Alt+[ or Alt+O after all.
       if (flush_)
-        return Step{
-            2, KeyForText(static_cast<char32_t>(next), Modifiers{false, true, false}), {}, {}};
+        return Step{2, KeyForText(static_cast<char32_t>(next), Modifiers{.alt = true}), {}, {}};
       return Step{};
     }
     if (next == kEsc) {
       // ESC ESC [ A is how rxvt sends Alt with a sequence; ESC ESC otherwise
       // is Esc typed twice.
       if (!mods.alt && s.size() >= 3 && (s[2] == '[' || s[2] == 'O')) {
-        Step step = Escape(s.substr(1), Modifiers{false, true, false});
+        Step step = Escape(s.substr(1), Modifiers{.alt = true});
         if (step.consumed > 0) step.consumed += 1;
         return step;
       }
@@ -571,11 +543,11 @@ class StepDecoder {
     }
     if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt's Shift+cursor keys
       step.key = LookUpSequence(Introducer::kCsi, static_cast<char>(final_byte - 0x20), 0,
-                                Modifiers{true, alt.alt, false});
+                                Modifiers{.shift = true, .alt = alt.alt});
       return step;
     }
     if (final_byte == 'Z') {
-      step.key = KeyFor(Key::kTab, Modifiers{true, mods.alt, mods.ctrl});
+      step.key = KeyFor(Key::kTab, Modifiers{.shift = true, .alt = mods.alt, .ctrl = mods.ctrl});
       return step;
     }
     const int number = final_byte == '~' ? p.At(0, 0, 0) : 0;
@@ -604,7 +576,7 @@ class StepDecoder {
     }
     if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt's Ctrl+cursor keys
       step.key = LookUpSequence(Introducer::kSs3, static_cast<char>(final_byte - 0x20), 0,
-                                Modifiers{false, mods.alt, true});
+                                Modifiers{.alt = mods.alt, .ctrl = true});
       return step;
     }
     if (static_cast<unsigned char>(final_byte) < 0x40 ||

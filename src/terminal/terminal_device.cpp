@@ -42,9 +42,7 @@ std::string SizeText(int columns, int rows) {
 
 bool RowBlank(const CellGrid& cells, int row) {
   for (int column = 1; column <= kScreenColumns; ++column) {
-    const std::uint8_t ch =
-        cells[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)].ch;
-    if (ch != ' ' && ch != 0 && ch != 0xFF) return false;
+    if (!IsBlankGlyph(cells[CellIndex(column, row)].ch)) return false;
   }
   return true;
 }
@@ -87,6 +85,15 @@ TerminalDevice::TerminalDevice()
                                               .tmux = std::getenv("TMUX"),
                                               .tmux_passes_true_color = {}})),
       kitty_(std::getenv("KITTY_WINDOW_ID") != nullptr || Variable("TERM") == "xterm-kitty") {
+  OpenTerminal();
+  SwitchOnFrameModes();
+  SendStartupQueries();
+  AwaitStartupReplies();
+}
+
+// Refuses a standard input or output that is no terminal and a terminal
+// too small for the screen, then takes the terminal over.
+void TerminalDevice::OpenTerminal() {
   if (!isatty(kInputFd) || !isatty(kOutputFd)) {
     throw StartupRefused{
         "korvane-appgen: standard input and output must be a terminal; on a desktop, --window "
@@ -103,7 +110,9 @@ TerminalDevice::TerminalDevice()
     throw StartupRefused{std::string("korvane-appgen: ") + error.what()};
   }
   output_.emplace(kOutputFd);
+}
 
+void TerminalDevice::SwitchOnFrameModes() {
   // What the renderer may switch on in any frame, undone on every way out
   // (the cursor's style apart: it is put back only where it was changed).
   if (mode_ == ColorMode::kLinuxConsole) {
@@ -113,7 +122,11 @@ TerminalDevice::TerminalDevice()
     modes_.SwitchOn("", std::string(escape::kSgrReset) + std::string(escape::kCursorShow));
   }
   SwitchOn(escape::kApplicationKeys, escape::kNormalKeys);
+}
 
+// The start of the run on the terminal: the queries of what it can do, and
+// a blank screen.
+void TerminalDevice::SendStartupQueries() {
   std::string start;
   start += escape::kKittyKeyboardQuery;
   // The shell's screen scrolls into the scrollback; ours starts blank.
@@ -131,7 +144,9 @@ TerminalDevice::TerminalDevice()
   start += escape::kClearScreen;
   output_->Queue(start);
   output_->Send();
+}
 
+void TerminalDevice::AwaitStartupReplies() {
   // Every terminal answers the attributes query; one that speaks the kitty
   // protocol answers its query first. No answer in time: legacy keys.
   const TimeMs end = Now() + kStartupReplyTimeoutMs;
@@ -239,15 +254,7 @@ void TerminalDevice::Present(const Frame& frame) {
       output_->Waiting() < kMaxQueuedBytes && !too_small_) {
     SendNewest();
   }
-  if (!same_picture) {
-    std::memcpy(newest_.cells.data(), frame.cells.data(), sizeof newest_.cells);
-  }
-  std::memcpy(newest_.dac.data(), frame.dac.data(), sizeof newest_.dac);
-  newest_.palette = frame.attribute_palette;
-  newest_.cursor_column = frame.cursor_column;
-  newest_.cursor_row = frame.cursor_row;
-  newest_.cursor_visible = frame.cursor_visible;
-  newest_.step = frame.step;
+  newest_ = StoredFrame(frame);
   newest_sent_ = false;
   have_frame_ = true;
   if (Tty::TakeResized()) HandleResize();
@@ -266,9 +273,7 @@ void TerminalDevice::Pump() {
 
 void TerminalDevice::SendNewest() {
   frame_bytes_.clear();
-  renderer_.Render(Frame{newest_.cells, newest_.dac, newest_.palette, newest_.cursor_column,
-                         newest_.cursor_row, newest_.cursor_visible, newest_.step},
-                   frame_bytes_);
+  renderer_.Render(newest_.View(), frame_bytes_);
   const std::size_t begin = output_->Total() + output_->Waiting();
   output_->Queue(frame_bytes_);
   if (frame_bytes_.starts_with(escape::kSyncBegin)) {
@@ -313,14 +318,14 @@ void TerminalDevice::ShowTooSmallNotice() {
 std::optional<KeyEvent> TerminalDevice::WaitForKey(std::optional<TimeMs> deadline) {
   for (;;) {
     if (Tty::TakeResized()) HandleResize();
-    if (Tty::TakeInterrupt()) return KeyEvent{0, 0, true};
+    if (Tty::TakeInterrupt()) return kBreakKey;
     Pump();
     decoder_.Advance(Now());
     HandleReplies();
     if (auto key = decoder_.NextKey()) return key;
     if (input_closed_) {
       // The terminal is gone: nobody is left to type.
-      throw ProgramExit{1};
+      throw ProgramExit{kExitNotStarted};
     }
     const TimeMs now = Now();
     if (deadline && now >= *deadline) return std::nullopt;

@@ -56,6 +56,11 @@ class TerminalDevice : public Device {
   void Beep() override;
 
  private:
+  // The start-up, in its order.
+  void OpenTerminal();
+  void SwitchOnFrameModes();
+  void SendStartupQueries();
+  void AwaitStartupReplies();
   // Waits up to `timeout_ms` (-1: until something happens) for input or for
   // the terminal to take more output, and deals with what came.
   void Wait(int timeout_ms);

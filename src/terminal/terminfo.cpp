@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -71,80 +72,98 @@ std::optional<std::string> ReadEntryFile(const std::string& path) {
   return entry;
 }
 
-}  // namespace
-
-bool EntryHasTrueColor(std::string_view entry) {
-  Reader in(entry);
+// Skips an entry's header and standard part (names, booleans, numbers,
+// strings and their table). Returns the size of a number in the entry (2 or
+// 4 bytes), or nothing for a file that is no entry.
+std::optional<std::size_t> SkipStandardCapabilities(Reader& in) {
   const auto magic = in.Short();
-  if (!magic || (*magic != kLegacyMagic && *magic != kExtendedMagic)) return false;
+  if (!magic || (*magic != kLegacyMagic && *magic != kExtendedMagic)) return std::nullopt;
   const std::size_t number_size = *magic == kExtendedMagic ? 4 : 2;
   const auto names = in.Short(), booleans = in.Short(), numbers = in.Short(), strings = in.Short(),
              table = in.Short();
   if (!names || !booleans || !numbers || !strings || !table || *names < 0 || *booleans < 0 ||
       *numbers < 0 || *strings < 0 || *table < 0) {
-    return false;
+    return std::nullopt;
   }
-  if (!in.Skip(static_cast<std::size_t>(*names + *booleans))) return false;
+  if (!in.Skip(static_cast<std::size_t>(*names + *booleans))) return std::nullopt;
   in.AlignEven();
   if (!in.Skip(static_cast<std::size_t>(*numbers) * number_size +
                static_cast<std::size_t>(*strings) * 2 + static_cast<std::size_t>(*table))) {
-    return false;
+    return std::nullopt;
   }
-  // The extended capabilities, if any: counts, values, then a string table
-  // holding the string values followed by every extended name, in order.
+  return number_size;
+}
+
+// An extended capability: its name, and whether the entry gives it (a
+// boolean that is true, a number above 0, a string that is present).
+struct ExtendedCapability {
+  std::string_view name;
+  bool given = false;
+};
+
+// The extended capabilities after the standard part: counts, values, then a
+// string table holding the string values followed by every extended name, in
+// order. Nothing when the part is missing or broken.
+std::optional<std::vector<ExtendedCapability>> ReadExtendedCapabilities(Reader& in,
+                                                                        std::size_t number_size) {
   in.AlignEven();
   const auto ext_booleans = in.Short(), ext_numbers = in.Short(), ext_strings = in.Short(),
              ext_items = in.Short(), ext_table = in.Short();
   if (!ext_booleans || !ext_numbers || !ext_strings || !ext_items || !ext_table ||
       *ext_booleans < 0 || *ext_numbers < 0 || *ext_strings < 0 || *ext_table < 0) {
-    return false;
+    return std::nullopt;
   }
+  std::vector<bool> given;
   const std::string_view boolean_values = in.Take(static_cast<std::size_t>(*ext_booleans));
-  if (boolean_values.size() != static_cast<std::size_t>(*ext_booleans)) return false;
+  if (boolean_values.size() != static_cast<std::size_t>(*ext_booleans)) return std::nullopt;
+  for (char value : boolean_values) given.push_back(value == 1);
   in.AlignEven();
-  std::vector<long> number_values;
   for (int i = 0; i < *ext_numbers; ++i) {
     const auto low = in.Short();
-    if (!low) return false;
+    if (!low) return std::nullopt;
     long value = *low;
     if (number_size == 4) {
       const auto high = in.Short();
-      if (!high) return false;
+      if (!high) return std::nullopt;
       value = (static_cast<long>(*high) << 16) | (*low & 0xFFFF);
     }
-    number_values.push_back(value);
+    given.push_back(value > 0);
   }
-  std::vector<int> string_offsets;
   for (int i = 0; i < *ext_strings; ++i) {
     const auto offset = in.Short();
-    if (!offset) return false;
-    string_offsets.push_back(*offset);
+    if (!offset) return std::nullopt;
+    given.push_back(*offset >= 0);
   }
-  const int name_count = *ext_booleans + *ext_numbers + *ext_strings;
-  if (!in.Skip(static_cast<std::size_t>(name_count) * 2)) return false;
+  if (!in.Skip(given.size() * 2)) return std::nullopt;
   const std::string_view text = in.Take(static_cast<std::size_t>(*ext_table));
-  // The names are the last `name_count` strings of the table.
-  std::vector<std::string_view> pieces;
+  // The names are the last `given.size()` strings of the table.
+  std::vector<std::string_view> strings;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = text.find('\0', start);
     if (end == std::string_view::npos) break;
-    pieces.push_back(text.substr(start, end - start));
+    strings.push_back(text.substr(start, end - start));
     start = end + 1;
   }
-  if (pieces.size() < static_cast<std::size_t>(name_count)) return false;
-  const std::size_t first_name = pieces.size() - static_cast<std::size_t>(name_count);
-  for (int i = 0; i < name_count; ++i) {
-    const std::string_view name = pieces[first_name + static_cast<std::size_t>(i)];
-    if (name != "RGB" && name != "Tc") continue;
-    if (i < *ext_booleans) {
-      if (boolean_values[static_cast<std::size_t>(i)] == 1) return true;
-    } else if (i < *ext_booleans + *ext_numbers) {
-      if (number_values[static_cast<std::size_t>(i - *ext_booleans)] > 0) return true;
-    } else if (string_offsets[static_cast<std::size_t>(i - *ext_booleans - *ext_numbers)] >= 0) {
-      return true;
-    }
+  if (strings.size() < given.size()) return std::nullopt;
+  const std::size_t first_name = strings.size() - given.size();
+  std::vector<ExtendedCapability> capabilities;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    capabilities.push_back({strings[first_name + i], given[i]});
   }
-  return false;
+  return capabilities;
+}
+
+}  // namespace
+
+bool EntryHasTrueColor(std::string_view entry) {
+  Reader in(entry);
+  const std::optional<std::size_t> number_size = SkipStandardCapabilities(in);
+  if (!number_size) return false;
+  const auto extended = ReadExtendedCapabilities(in, *number_size);
+  if (!extended) return false;
+  return std::any_of(extended->begin(), extended->end(), [](const ExtendedCapability& capability) {
+    return capability.given && (capability.name == "RGB" || capability.name == "Tc");
+  });
 }
 
 std::vector<std::string> TerminfoCandidates(std::string_view term, const char* terminfo,

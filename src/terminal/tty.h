@@ -53,8 +53,6 @@ class Tty {
   // Flags raised by signals, each read once.
   static bool TakeResized();    // SIGWINCH, or back from a suspend
   static bool TakeInterrupt();  // SIGINT: Ctrl+Break
-
- private:
 };
 
 }  // namespace korvane

@@ -58,7 +58,7 @@ void BrowserDevice::Present(const Frame& frame) {
 
 bool BrowserDevice::HasBlinkingText() const {
   return std::any_of(frame_.cells.begin(), frame_.cells.end(),
-                     [](const Cell& cell) { return (cell.attr & 0x80) != 0; });
+                     [](const Cell& cell) { return BlinksOf(cell.attr); });
 }
 
 void BrowserDevice::Paint() {
@@ -95,7 +95,7 @@ void BrowserDevice::Paint() {
 
   const Cell& under = frame_.cells[static_cast<std::size_t>(
       (frame_.cursor_row - 1) * kScreenColumns + (frame_.cursor_column - 1))];
-  const Rgb8 rgb = ToRgb8(frame_.dac[frame_.palette[under.attr & 0x0F]]);
+  const Rgb8 rgb = ToRgb8(frame_.dac[frame_.palette[TextColourOf(under.attr)]]);
   PageCursor(frame_.cursor_visible, frame_.cursor_column, frame_.cursor_row,
              (rgb.r << 16) | (rgb.g << 8) | rgb.b);
 }

@@ -14,7 +14,7 @@
 
 #include "console/device.h"
 #include "web/web_keys.h"
-#include "window/text_mode_raster.h"
+#include "text_mode/text_mode_raster.h"
 
 namespace korvane {
 

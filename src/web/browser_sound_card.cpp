@@ -26,6 +26,8 @@ EM_JS(void, PageDropSound, (), { Module.korvanePage.dropSound(); });
 // Standard error is the browser's console here, no screen: nothing to silence.
 StandardErrorSilenced::StandardErrorSilenced() = default;
 StandardErrorSilenced::~StandardErrorSilenced() = default;
+// Nor is there SDL: the desktop card's audio subsystem is never started here.
+SdlSubsystem::~SdlSubsystem() = default;
 
 SoundCard::SoundCard() {
   if (PageHasSound() == 0) return;

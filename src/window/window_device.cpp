@@ -31,12 +31,6 @@ StartupRefused CannotOpen() {
   return StartupRefused{std::string("korvane-appgen: cannot open a window: ") + SDL_GetError()};
 }
 
-void QuitVideo() {
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  // The music may still hold the audio subsystem; the last one out ends SDL.
-  if (SDL_WasInit(0) == 0) SDL_Quit();
-}
-
 // The window shows the picture at a whole multiple in its own pixel format,
 // so rows can be scaled into it with plain copies (SDL's general stretch
 // cost most of a frame).
@@ -73,6 +67,22 @@ void ScaleRows(const TextModePixels& pixels, SDL_Surface* surface, const SDL_Rec
   }
 }
 
+constexpr std::size_t kRowPixels = static_cast<std::size_t>(kTextModeWidthPx) * kCellHeightPx;
+
+// The letter-box: black bars around the picture.
+void FillLetterBox(SDL_Surface* surface, const SDL_Rect& picture) {
+  const std::uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+  const SDL_Rect bars[] = {
+      {0, 0, surface->w, picture.y},
+      {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
+      {0, picture.y, picture.x, picture.h},
+      {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h},
+  };
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+  }
+}
+
 void SetIcon(SDL_Window* window) {
   std::vector<std::uint32_t> pixels = WindowIconPixels();
   SDL_Surface* icon =
@@ -104,8 +114,6 @@ SDL_Rect PictureRect(int window_width, int window_height) {
 WindowDevice::WindowDevice()
     : pixels_(static_cast<std::size_t>(kTextModeWidthPx) * kTextModeHeightPx, 0),
       shown_(pixels_.size(), 0) {
-  // The program's own code handles signals; SDL must not take SIGINT and SIGTERM.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A form being filled in is no game: the screen saver may come on, and
   // the desktop's compositor stays on.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -124,7 +132,7 @@ WindowDevice::WindowDevice()
     throw StartupRefused{"korvane-appgen: cannot open a window: " + drivers.refusal};
   }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.drivers.c_str());
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw CannotOpen();
+  if (!video_.emplace(SDL_INIT_VIDEO).Started()) throw CannotOpen();
   // On X11 the picture goes to the window as it is (shared memory): SDL's
   // default there, a texture through OpenGL, costs more than the copy it
   // saves, and on a display without a GPU it renders in software on a dozen
@@ -147,7 +155,6 @@ WindowDevice::WindowDevice()
     const StartupRefused refused = CannotOpen();
     if (picture_ != nullptr) SDL_FreeSurface(picture_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
-    QuitVideo();
     throw refused;
   }
   SDL_SetWindowMinimumSize(window_, kTextModeWidthPx / 2, kTextModeHeightPx / 2);
@@ -158,7 +165,6 @@ WindowDevice::WindowDevice()
 WindowDevice::~WindowDevice() {
   SDL_FreeSurface(picture_);
   SDL_DestroyWindow(window_);
-  QuitVideo();
 }
 
 void WindowDevice::Present(const Frame& frame) {
@@ -173,7 +179,7 @@ void WindowDevice::Present(const Frame& frame) {
 bool WindowDevice::Blinks() const {
   if (frame_.cursor_visible) return true;
   return std::any_of(frame_.cells.begin(), frame_.cells.end(),
-                     [](const Cell& cell) { return (cell.attr & 0x80) != 0; });
+                     [](const Cell& cell) { return BlinksOf(cell.attr); });
 }
 
 TextModePhase WindowDevice::VisiblePhase(TimeMs now) const {
@@ -191,68 +197,28 @@ void WindowDevice::Show() {
     frame_changed_ = false;
     shown_phase_ = phase;
   }
-  // Only the text rows that changed go to the window: a blink of the
-  // cursor or a typed character is one row of 25.
-  constexpr std::size_t kRowPixels = static_cast<std::size_t>(kTextModeWidthPx) * kCellHeightPx;
-  std::array<bool, kScreenRows> changed{};
-  bool any = false;
-  for (std::size_t row = 0; row < changed.size(); ++row) {
-    changed[row] = repaint_ || std::memcmp(&pixels_[row * kRowPixels], &shown_[row * kRowPixels],
-                                           kRowPixels * sizeof(std::uint32_t)) != 0;
-    any = any || changed[row];
-  }
+  ChangedRows changed = RowsToDraw();
   // A window resized since has a new surface, blank: all of it is drawn.
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
   if (width != surface_width_ || height != surface_height_) {
     repaint_ = true;
     changed.fill(true);
-    any = true;
   }
-  if (!any) return;
+  if (std::none_of(changed.begin(), changed.end(), [](bool row) { return row; })) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;  // the window system is busy: the next event repaints
   surface_width_ = width;
   surface_height_ = height;
   const SDL_Rect picture = PictureRect(surface->w, surface->h);
-  if (repaint_) {
-    // The letter-box: black bars around the picture.
-    const std::uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
-    const SDL_Rect bars[] = {
-        {0, 0, surface->w, picture.y},
-        {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
-        {0, picture.y, picture.x, picture.h},
-        {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h},
-    };
-    for (const SDL_Rect& bar : bars) {
-      if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
-    }
-  }
+  if (repaint_) FillLetterBox(surface, picture);
   if (!ScalesByCopying(surface, picture) ||
       (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
     SDL_Rect target = picture;
     SDL_BlitScaled(picture_, nullptr, surface, &target);
     SDL_UpdateWindowSurface(window_);
   } else {
-    const int scale = picture.w / kTextModeWidthPx;
-    std::vector<SDL_Rect> bands;
-    for (int row = 0; row < kScreenRows;) {
-      if (!changed[static_cast<std::size_t>(row)]) {
-        ++row;
-        continue;
-      }
-      const int first = row;
-      while (row < kScreenRows && changed[static_cast<std::size_t>(row)]) ++row;
-      ScaleRows(pixels_, surface, picture, first * kCellHeightPx, row * kCellHeightPx);
-      bands.push_back(SDL_Rect{picture.x, picture.y + first * kCellHeightPx * scale, picture.w,
-                               (row - first) * kCellHeightPx * scale});
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (repaint_) {
-      SDL_UpdateWindowSurface(window_);
-    } else {
-      SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(bands.size()));
-    }
+    CopyRows(surface, picture, changed);
   }
   for (std::size_t row = 0; row < changed.size(); ++row) {
     if (changed[row]) {
@@ -261,6 +227,40 @@ void WindowDevice::Show() {
     }
   }
   repaint_ = false;
+}
+
+// Only the text rows that changed go to the window: a blink of the cursor
+// or a typed character is one row of 25.
+WindowDevice::ChangedRows WindowDevice::RowsToDraw() const {
+  ChangedRows changed{};
+  for (std::size_t row = 0; row < changed.size(); ++row) {
+    changed[row] = repaint_ || std::memcmp(&pixels_[row * kRowPixels], &shown_[row * kRowPixels],
+                                           kRowPixels * sizeof(std::uint32_t)) != 0;
+  }
+  return changed;
+}
+
+void WindowDevice::CopyRows(SDL_Surface* surface, const SDL_Rect& picture,
+                            const ChangedRows& changed) {
+  const int scale = picture.w / kTextModeWidthPx;
+  std::vector<SDL_Rect> bands;
+  for (int row = 0; row < kScreenRows;) {
+    if (!changed[static_cast<std::size_t>(row)]) {
+      ++row;
+      continue;
+    }
+    const int first = row;
+    while (row < kScreenRows && changed[static_cast<std::size_t>(row)]) ++row;
+    ScaleRows(pixels_, surface, picture, first * kCellHeightPx, row * kCellHeightPx);
+    bands.push_back(SDL_Rect{picture.x, picture.y + first * kCellHeightPx * scale, picture.w,
+                             (row - first) * kCellHeightPx * scale});
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (repaint_) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(bands.size()));
+  }
 }
 
 void WindowDevice::HandleEvent(const SDL_Event& event) {
@@ -319,14 +319,14 @@ std::optional<KeyEvent> WindowDevice::WaitForKey(std::optional<TimeMs> deadline)
     while (SDL_PollEvent(&event) != 0) HandleEvent(event);
     if (break_owed_) {
       break_owed_ = false;
-      return KeyEvent{0, 0, true};
+      return kBreakKey;
     }
     if (auto key = keyboard_.NextKey()) return key;
     if (closed_) {
       // Nobody is left to watch or type: time runs out at once, and a wait
       // for a key ends the run as Ctrl+Break does.
       if (deadline) return std::nullopt;
-      throw ProgramExit{255};
+      throw ProgramExit{kExitBreak};
     }
     if (deadline && Now() >= *deadline) return std::nullopt;
     Show();

@@ -7,10 +7,12 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <optional>
 
 #include "console/device.h"
-#include "window/text_mode_raster.h"
+#include "sdl/sdl_subsystem.h"
+#include "text_mode/text_mode_raster.h"
 #include "window/window_keys.h"
 
 namespace korvane {
@@ -56,7 +58,15 @@ class WindowDevice : public Device {
   // Draws the stored frame when it or the blink phase differs from what the
   // window shows (only the rows that differ), or the window needs a repaint.
   void Show();
+  // Which text rows of the picture differ from what the window shows (all
+  // of them for a repaint).
+  using ChangedRows = std::array<bool, kScreenRows>;
+  ChangedRows RowsToDraw() const;
+  // Scales the changed rows into the locked surface, unlocks it and updates
+  // the window with them.
+  void CopyRows(SDL_Surface* surface, const SDL_Rect& picture, const ChangedRows& changed);
 
+  std::optional<SdlSubsystem> video_;  // first in, last out
   SDL_Window* window_ = nullptr;
   SDL_Surface* picture_ = nullptr;  // over pixels_
   TextModePixels pixels_;

@@ -2,7 +2,7 @@
 
 #include "console/dac_rgb.h"
 #include "console/vga.h"
-#include "window/text_mode_raster.h"
+#include "text_mode/text_mode_raster.h"
 
 namespace korvane {
 

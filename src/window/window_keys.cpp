@@ -132,11 +132,12 @@ void WindowKeyboard::KeyDown(SDL_Scancode scancode, std::uint16_t modifiers) {
   text_scan_ = 0;
   // AltGr (SDL's Mode) is the layout's third level: its keys are text.
   const bool alt_gr = (modifiers & KMOD_MODE) != 0;
-  const KeyModifiers mods{(modifiers & KMOD_SHIFT) != 0, !alt_gr && (modifiers & KMOD_ALT) != 0,
-                          !alt_gr && (modifiers & KMOD_CTRL) != 0};
+  const KeyModifiers mods{.shift = (modifiers & KMOD_SHIFT) != 0,
+                          .alt = !alt_gr && (modifiers & KMOD_ALT) != 0,
+                          .ctrl = !alt_gr && (modifiers & KMOD_CTRL) != 0};
 
   if (scancode == SDL_SCANCODE_PAUSE) {  // Break, with Ctrl or without
-    Push(KeyEvent{0, 0, true});
+    Push(kBreakKey);
     swallow_text_ = true;
     return;
   }

@@ -13,9 +13,9 @@
 #include "../unit/application_test_support.h"
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/headless_device.h"
 #include "harness/form_answers.h"
 #include "harness/pty_terminal.h"
+#include "headless/headless_device.h"
 #include "screens/boards.h"
 
 namespace korvane::e2e {

@@ -12,8 +12,8 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/headless_device.h"
 #include "harness/pty_terminal.h"
+#include "headless/headless_device.h"
 #include "screens/boards.h"
 #include "screens/form.h"
 #include "screens/intro.h"

@@ -215,7 +215,7 @@ TEST(TerminalLifecycle, TooSmallShowsANoticeAndGrowingBackRepaints) {
   term.Resize(80, 25);
   ASSERT_TRUE(term.WaitForText("smash enter to continue", 10s)) << Why(term);
   EXPECT_FALSE(term.FindText("Please make"));
-  EXPECT_EQ(term.FindText("generator v0.34"), (std::pair{17, 19}));
+  EXPECT_EQ(term.FindText("generator v" KORVANE_VERSION), (std::pair{17, 19}));
   term.TypeChar('c', VTERM_MOD_CTRL);
   EXPECT_EQ(term.WaitForExitCode(20s), 255) << Why(term);
   EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()));

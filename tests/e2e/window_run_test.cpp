@@ -13,14 +13,14 @@
 
 #include "application/answers.h"
 #include "console/console.h"
-#include "console/headless_device.h"
 #include "console/program_exit.h"
 #include "console/vga.h"
 #include "harness/sample_answers.h"
 #include "harness/window_run.h"
+#include "headless/headless_device.h"
 #include "menu/position_menu.h"
 #include "program/sequence.h"
-#include "window/vga_font.h"
+#include "text_mode/vga_font.h"
 
 namespace korvane::e2e {
 namespace {

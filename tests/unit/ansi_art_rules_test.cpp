@@ -11,7 +11,7 @@
 #include "build_tools/art_rules.h"
 #include "build_tools/board_list.h"
 #include "console/console.h"
-#include "console/headless_device.h"
+#include "headless/headless_device.h"
 #include "screens/art.h"
 #include "screens/boards.h"
 #include "screens/form.h"

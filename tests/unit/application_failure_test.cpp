@@ -37,9 +37,9 @@
 #include "application/answers.h"
 #include "application_test_support.h"
 #include "console/console.h"
-#include "console/headless_device.h"
 #include "console/output_file.h"
 #include "console/program_exit.h"
+#include "headless/headless_device.h"
 
 namespace korvane {
 namespace {

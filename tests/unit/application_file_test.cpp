@@ -13,7 +13,7 @@
 #include "application_test_support.h"
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/headless_device.h"
+#include "headless/headless_device.h"
 #include "palette/fader.h"
 #include "screens/boards.h"
 
@@ -75,14 +75,20 @@ void ExpectFileIsGolden(const std::string& bytes, const Variant& v,
   EXPECT_EQ(bytes, GoldenFile(v.position, a)) << v.name;
 }
 
-TEST_F(ApplicationFileTest, GoldenTableCountsAgreeWithItsLengths) {
-  for (int position = 1; position <= 4; ++position) {
-    const std::vector<GoldenLine> lines = GoldenLines(position);
-    ASSERT_EQ(lines.size(), 29u);
+// With no answers a line is as long as its text and blanks make it: 51
+// characters from line 2 to line 24 but for the answer lines (57 up to line
+// 20 in the MUSICIAN file), the first line and the five reason lines empty.
+TEST_F(ApplicationFileTest, GoldenFilesCountTheirBlanks) {
+  // clang-format off
+  const std::size_t kLength[29] = {0, 51, 51, 51, 51, 51, 51, 43, 39, 34, 32, 39, 34, 51, 51,
+                                   51, 51, 51, 51, 51, 51, 51, 51, 51, 0, 0, 0, 0, 0};
+  // clang-format on
+  for (const Variant& v : kVariants) {
+    const std::vector<std::string> lines = GoldenFileLines(v.position, {});
+    ASSERT_EQ(lines.size(), 29u) << v.name;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      const int before = static_cast<int>(lines[i].before.size());
-      EXPECT_EQ(before + lines[i].blanks, lines[i].length) << "line " << i + 1;
-      EXPECT_EQ(before + lines[i].musician_blanks, lines[i].musician_length) << "line " << i + 1;
+      const std::size_t wider = v.position == 4 && i >= 1 && i < 20 ? 6 : 0;
+      EXPECT_EQ(lines[i].size(), kLength[i] + wider) << v.name << " line " << i + 1;
     }
   }
 }
@@ -200,7 +206,7 @@ TEST_F(ApplicationFileTest, InitialsNameTheFileAndTheMessageAsTyped) {
     EXPECT_EQ(DirectoryNames("."), std::vector<std::string>{c.on_disk}) << c.what;
     const std::optional<std::string> bytes = FileBytes(c.on_disk);
     ASSERT_TRUE(bytes) << c.what;
-    EXPECT_EQ(SplitLines(*bytes).at(11), Label("Initials") + c.initials + Blanks(17))
+    EXPECT_EQ(SplitLines(*bytes).at(11), GoldenFileLines(3, ApplicationAnswers).at(11))
         << c.what << ": the file keeps the CP437 bytes";
 
     const std::string message = "Generating " + c.initials + "-kvapp.APP...";
@@ -246,8 +252,7 @@ class WatchingDevice : public HeadlessDevice {
   void Present(const Frame& frame) override {
     HeadlessDevice::Present(frame);
     if (message_frame_ || RowText(24, 1, 10) != "Generating") return;
-    message_frame_ = PresentedFrame{
-        frame.cells, frame.dac, frame.cursor_column, frame.cursor_row, frame.cursor_visible, Now()};
+    message_frame_.emplace(frame, Now());
     file_at_message_ = std::filesystem::exists(file_);
   }
   std::optional<KeyEvent> WaitForKey(std::optional<TimeMs> deadline) override {

@@ -14,12 +14,13 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "application/answers.h"
 #include "application/application_file.h"
 #include "application/form.h"
-#include "console/headless_device.h"
+#include "headless/headless_device.h"
 #include "screens/form.h"
 
 namespace korvane::testing_support {
@@ -106,130 +107,44 @@ inline void TypeAnswers(HeadlessDevice& device, const ApplicationAnswersRecord& 
   }
 }
 
-// The application file as its line table describes it, built by hand here
-// and not from the writer's tables: per line the text before the answer,
-// which answer follows, and the blanks after it in the ANSI, ASCII and VGA
-// files and in the MUSICIAN file, with the lengths the table gives (without
-// the answer) to check the counting.
 inline std::string Blanks(int count) {
   return std::string(static_cast<std::size_t>(count), ' ');
 }
 inline std::string Hyphens(int count) {
   return std::string(static_cast<std::size_t>(count), '-');
 }
-// A label's words filled with blanks to 20 characters, then ": ".
-inline std::string Label(std::string_view words) {
-  return std::string(words) + Blanks(20 - static_cast<int>(words.size())) + ": ";
-}
-// A position word filled to 9 characters, then its mark.
-inline std::string PositionLine(std::string_view word, bool chosen) {
-  return std::string(word) + Blanks(9 - static_cast<int>(word.size())) +
-         (chosen ? "[X]" : "[\xFA]");
-}
 
-enum class GoldenAnswer {
-  kNone,
-  kAlias,
-  kRealName,
-  kProgrammeUsed,
-  kExperience,
-  kInitials,
-  kEMailAddress,
-  kReason1,
-  kReason2,
-  kReason3,
-  kReason4,
-  kReason5
-};
-
-struct GoldenLine {
-  std::string before;
-  GoldenAnswer answer;
-  int blanks;
-  int musician_blanks;
-  int length;  // before the CR LF, without the answer
-  int musician_length;
-};
-
-// position: 1 ANSI, 2 ASCII, 3 VGA, 4 MUSICIAN.
-inline std::vector<GoldenLine> GoldenLines(int position) {
-  using A = GoldenAnswer;
-  return {
-      {"", A::kNone, 0, 0, 0, 0},
-      {Blanks(16) + "Korvane Application Version 0.34", A::kNone, 3, 9, 51, 57},
-      {Blanks(16) + Hyphens(32), A::kNone, 3, 9, 51, 57},
-      {"", A::kNone, 51, 57, 51, 57},
-      {"Personal Info", A::kNone, 38, 44, 51, 57},
-      {Hyphens(13), A::kNone, 38, 44, 51, 57},
-      {"", A::kNone, 51, 57, 51, 57},
-      {Label("Name"), A::kAlias, 21, 27, 43, 49},
-      {Label("Real Name"), A::kRealName, 17, 23, 39, 45},
-      {Label("Programm Use"), A::kProgrammeUsed, 12, 18, 34, 40},
-      {Label("Previous Experience"), A::kExperience, 10, 16, 32, 38},
-      {Label("Initials"), A::kInitials, 17, 23, 39, 45},
-      {Label("E-Mail Address"), A::kEMailAddress, 12, 18, 34, 40},
-      {"", A::kNone, 51, 57, 51, 57},
-      {"Position", A::kNone, 43, 49, 51, 57},
-      {Hyphens(8), A::kNone, 43, 49, 51, 57},
-      {PositionLine("ANSI", position == 1), A::kNone, 39, 45, 51, 57},
-      {PositionLine("ASCII", position == 2), A::kNone, 39, 45, 51, 57},
-      {PositionLine("VGA", position == 3), A::kNone, 39, 45, 51, 57},
-      {PositionLine("MUSICIAN", position == 4), A::kNone, 39, 45, 51, 57},
-      {"", A::kNone, 51, 51, 51, 51},
-      {"Why you should consider this person over the", A::kNone, 7, 7, 51, 51},
-      {"rest of competition", A::kNone, 32, 32, 51, 51},
-      {Hyphens(44), A::kNone, 7, 7, 51, 51},
-      {"", A::kReason1, 0, 0, 0, 0},
-      {"", A::kReason2, 0, 0, 0, 0},
-      {"", A::kReason3, 0, 0, 0, 0},
-      {"", A::kReason4, 0, 0, 0, 0},
-      {"", A::kReason5, 0, 0, 0, 0},
-  };
-}
-
-inline std::string_view GoldenAnswerText(const ApplicationAnswersRecord& a, GoldenAnswer which) {
-  switch (which) {
-    case GoldenAnswer::kNone:
-      return {};
-    case GoldenAnswer::kAlias:
-      return a.Alias.View();
-    case GoldenAnswer::kRealName:
-      return a.RealName.View();
-    case GoldenAnswer::kProgrammeUsed:
-      return a.ProgrammeUsed.View();
-    case GoldenAnswer::kExperience:
-      return a.Experience.View();
-    case GoldenAnswer::kInitials:
-      return a.Initials.View();
-    case GoldenAnswer::kEMailAddress:
-      return a.EMailAddress.View();
-    case GoldenAnswer::kReason1:
-      return a.Reason[0].View();
-    case GoldenAnswer::kReason2:
-      return a.Reason[1].View();
-    case GoldenAnswer::kReason3:
-      return a.Reason[2].View();
-    case GoldenAnswer::kReason4:
-      return a.Reason[3].View();
-    case GoldenAnswer::kReason5:
-      return a.Reason[4].View();
-  }
-  return {};
-}
-
-// The 29 lines without their CR LF.
-inline std::vector<std::string> GoldenFileLines(int position, const ApplicationAnswersRecord& a) {
-  std::vector<std::string> lines;
-  for (const GoldenLine& line : GoldenLines(position)) {
-    const int blanks = position == 4 ? line.musician_blanks : line.blanks;
-    lines.push_back(line.before + std::string(GoldenAnswerText(a, line.answer)) + Blanks(blanks));
-  }
-  return lines;
-}
-
+// The application file of a position with `a`'s answers: the golden file
+// fixtures/<position>.app, each answer's place marked by its field's name
+// in braces ({Alias}, {Reason1}, ...) and the version's by {Version}.
 inline std::string GoldenFile(int position, const ApplicationAnswersRecord& a) {
-  std::string bytes;
-  for (const std::string& line : GoldenFileLines(position, a)) bytes += line + "\r\n";
+  static constexpr const char* kFixtures[] = {"ansi", "ascii", "vga", "musician"};
+  const std::filesystem::path path = std::filesystem::path(KORVANE_SOURCE_DIR) /
+                                     "tests/unit/fixtures" /
+                                     (std::string(kFixtures[position - 1]) + ".app");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("no golden file " + path.string());
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::pair<std::string_view, std::string_view> places[] = {
+      {"{Version}", KORVANE_VERSION},
+      {"{Alias}", a.Alias.View()},
+      {"{RealName}", a.RealName.View()},
+      {"{ProgrammeUsed}", a.ProgrammeUsed.View()},
+      {"{Experience}", a.Experience.View()},
+      {"{Initials}", a.Initials.View()},
+      {"{EMailAddress}", a.EMailAddress.View()},
+      {"{Reason1}", a.Reason[0].View()},
+      {"{Reason2}", a.Reason[1].View()},
+      {"{Reason3}", a.Reason[2].View()},
+      {"{Reason4}", a.Reason[3].View()},
+      {"{Reason5}", a.Reason[4].View()},
+  };
+  for (const auto& [mark, text] : places) {
+    const std::size_t at = bytes.find(mark);
+    if (at == std::string::npos)
+      throw std::runtime_error("no " + std::string(mark) + " in " + path.string());
+    bytes.replace(at, mark.size(), text);
+  }
   return bytes;
 }
 
@@ -243,6 +158,11 @@ inline std::vector<std::string> SplitLines(std::string_view bytes) {
   }
   if (!bytes.empty()) lines.emplace_back(bytes);
   return lines;
+}
+
+// The 29 lines of GoldenFile without their CR LF.
+inline std::vector<std::string> GoldenFileLines(int position, const ApplicationAnswersRecord& a) {
+  return SplitLines(GoldenFile(position, a));
 }
 
 }  // namespace korvane::testing_support

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/headless_device.h"
 #include "console/program_exit.h"
 #include "console/runtime_error.h"
+#include "headless/headless_device.h"
 
 namespace korvane {
 namespace {

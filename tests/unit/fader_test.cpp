@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/headless_device.h"
+#include "headless/headless_device.h"
 #include "palette/fader.h"
 
 namespace korvane {

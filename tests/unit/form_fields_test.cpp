@@ -9,7 +9,7 @@
 #include "application/form.h"
 #include "application_test_support.h"
 #include "console/console.h"
-#include "console/headless_device.h"
+#include "headless/headless_device.h"
 
 namespace korvane {
 namespace {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "terminal/escapes.h"
+
 namespace korvane {
 namespace {
 
@@ -61,8 +63,7 @@ class VtermKeyboard {
     vterm_obtain_state(vt_);
     vterm_state_reset(vterm_obtain_state(vt_), 1);
     if (application_modes) {
-      const char modes[] = "\x1b[?1h\x1b=";
-      vterm_input_write(vt_, modes, sizeof modes - 1);
+      vterm_input_write(vt_, escape::kApplicationKeys.data(), escape::kApplicationKeys.size());
     }
   }
   ~VtermKeyboard() { vterm_free(vt_); }
@@ -115,7 +116,7 @@ TEST(KeyDecoder, KeysAsLibvtermSendsThem) {
       {VTERM_KEY_NONE, 'j', kCtrl, false, {0x24, 0x0A}},
       {VTERM_KEY_NONE, 'a', kCtrl, false, {0x1E, 0x01}},
       {VTERM_KEY_NONE, 'z', kCtrl, false, {0x2C, 0x1A}},
-      {VTERM_KEY_NONE, 'c', kCtrl, false, {0, 0, true}},
+      {VTERM_KEY_NONE, 'c', kCtrl, false, kBreakKey},
       {VTERM_KEY_NONE, 'x', kAlt, false, {0x2D, 0x00}},
       {VTERM_KEY_NONE, 'A', kAlt, false, {0x1E, 0x00}},
       {VTERM_KEY_NONE, '1', kAlt, false, {0x78, 0x00}},
@@ -218,14 +219,14 @@ TEST(KeyDecoder, SequencesOfOtherTerminals) {
       {"kitty keypad 8 with NumLock reported", "\x1b[57407;129u", {{0x48, '8'}}},
       {"kitty keypad Up", "\x1b[57419u", {{0x48, 0x00}}},
       {"kitty keypad Enter", "\x1b[57414u", {{0xE0, 0x0D}}},
-      {"kitty Ctrl+C", "\x1b[99;5u", {{0, 0, true}}},
+      {"kitty Ctrl+C", "\x1b[99;5u", {kBreakKey}},
       {"kitty Ctrl+J", "\x1b[106;5u", {{0x24, 0x0A}}},
       {"kitty Alt+a", "\x1b[97;3u", {{0x1E, 0x00}}},
       {"kitty Shift+Enter", "\x1b[13;2u", {{0x1C, 0x0D}}},
       {"kitty F3", "\x1b[13~", {{0x3D, 0x00}}},
       {"kitty key release ignored", "\x1b[97;1:3u", {}},
       {"kitty Caps Lock key ignored", "\x1b[57358u", {}},
-      {"Ctrl+C byte is Ctrl+Break", "\x03", {{0, 0, true}}},
+      {"Ctrl+C byte is Ctrl+Break", "\x03", {kBreakKey}},
       {"Backspace as ^H", "\x08", {{0x0E, 0x08}}},
       {"Ctrl+@", std::string("\0", 1), {{0x03, 0x00}}},
       {"Ctrl+]", "\x1d", {{0x1B, 0x1D}}},
@@ -372,7 +373,7 @@ TEST(KeyDecoder, WhatItDoesNotKnowIsConsumedWhole) {
       {"APC", "\x1b_Gi=1;OK\x1b\\x", {{0x2D, 'x'}}},
       {"PM", "\x1b^private message\x1b\\x", {{0x2D, 'x'}}},
       {"SOS", "\x1bXstart of string\x1b\\x", {{0x2D, 'x'}}},
-      {"a control byte ends a broken string and is its key", "\x1b]2;ti\x03", {{0, 0, true}}},
+      {"a control byte ends a broken string and is its key", "\x1b]2;ti\x03", {kBreakKey}},
       {"Enter after a broken string", "\x1b]2;ab\rx", {{0x1C, 0x0D}, {0x2D, 'x'}}},
       {"a sequence after a broken string", "\x1b]2;ab\x1b[Ax", {{0x48, 0xE0}, {0x2D, 'x'}}},
       {"CSI of any length", long_csi + "q", {{0x10, 'q'}}},

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/headless_device.h"
 #include "console/program_exit.h"
+#include "headless/headless_device.h"
 #include "input/line_editor.h"
 
 namespace korvane {

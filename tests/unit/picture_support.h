@@ -1,5 +1,5 @@
-// A frame's contents held by value for the display tests: cells, the DAC and
-// the attribute palette as the BIOS leaves them, and the cursor.
+// A frame held by value for the display tests, starting with the DAC and the
+// attribute palette as the BIOS leaves them.
 #pragma once
 
 #include "console/device.h"
@@ -7,19 +7,13 @@
 
 namespace korvane {
 
-struct Picture {
-  CellGrid cells{};
-  DacTable dac = StandardDac();
-  AttributePalette palette = StandardAttributePalette();
-  int cursor_column = 1;
-  int cursor_row = 1;
-  bool cursor_visible = false;
-  Frame AsFrame() const {
-    return Frame{cells, dac, palette, cursor_column, cursor_row, cursor_visible};
+struct Picture : StoredFrame {
+  Picture() {
+    dac = StandardDac();
+    palette = StandardAttributePalette();
   }
-  Cell& At(int column, int row) {
-    return cells[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
-  }
+  Frame AsFrame() const { return View(); }
+  Cell& At(int column, int row) { return cells[CellIndex(column, row)]; }
 };
 
 }  // namespace korvane

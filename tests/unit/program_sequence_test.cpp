@@ -5,9 +5,9 @@
 #include "application/answers.h"
 #include "application_test_support.h"
 #include "console/console.h"
-#include "console/headless_device.h"
 #include "console/keyboard.h"
 #include "console/program_exit.h"
+#include "headless/headless_device.h"
 #include "menu/position_menu.h"
 #include "program/sequence.h"
 

@@ -96,19 +96,10 @@ TEST_F(BoardsScreenTest, OnlyTheFigureSharesTheUpperRowsAndRows15To25AreBlank) {
              BoardsTexts(storage));
 }
 
-TEST_F(BoardsScreenTest, FigureIsLineArtInLightGrey) {
-  constexpr std::string_view kCharacters = "\\|/()_-.:";
-  int art_cells = 0;
-  for (int row = 4; row <= 14; ++row)
-    for (int column = 2; column <= 20; ++column) {
-      const Cell& cell = device.CellAt(column, row);
-      if (cell == kBlank) continue;
-      ++art_cells;
-      EXPECT_NE(kCharacters.find(static_cast<char>(cell.ch)), std::string_view::npos)
-          << "character " << int{cell.ch} << " at (" << column << "," << row << ")";
-      EXPECT_EQ(cell.attr, 0x07) << "at (" << column << "," << row << ")";
-    }
-  EXPECT_GT(art_cells, 20) << "the figure is drawn";
+TEST_F(BoardsScreenTest, FigureKeepsToItsArtRules) {
+  std::vector<std::string> storage;
+  EXPECT_GT(ExpectArtKeepsToItsRules(device, "boards", BoardsTexts(storage)), 20)
+      << "the figure is drawn";
 }
 
 TEST_F(BoardsScreenTest, LeavesTheCursorOnRow15InLightGrey) {

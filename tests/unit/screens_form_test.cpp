@@ -108,24 +108,11 @@ TEST_F(FormScreenTest, TextAreaAndRow25HoldNothingButTheTexts) {
   }
 }
 
-TEST_F(FormScreenTest, ArtUsesOnlyBlocksAndShadesInTheFormAttributes) {
+TEST_F(FormScreenTest, ArtKeepsToItsArtRules) {
   DrawFormScreenAnsi();
-  constexpr std::string_view kCharacters = "\xDB\xDF\xDC\xDD\xDE\xB0\xB1\xB2";
-  constexpr std::string_view kAttributes = "\x05\x0D\x07\x0F\x08\x7F\x78";
   std::vector<std::string> storage;
-  const std::vector<ExpectedText> texts = FormTexts(kForms[0], storage);
-  int art_cells = 0;
-  for (int row = 1; row <= 24; ++row)
-    for (int column = 1; column <= 80; ++column) {
-      const Cell& cell = device.CellAt(column, row);
-      if (cell == kBlank || IsTextCell(texts, column, row)) continue;
-      ++art_cells;
-      EXPECT_NE(kCharacters.find(static_cast<char>(cell.ch)), std::string_view::npos)
-          << "character " << int{cell.ch} << " at (" << column << "," << row << ")";
-      EXPECT_NE(kAttributes.find(static_cast<char>(cell.attr)), std::string_view::npos)
-          << "attribute " << int{cell.attr} << " at (" << column << "," << row << ")";
-    }
-  EXPECT_GT(art_cells, 100) << "the art is drawn";
+  EXPECT_GT(ExpectArtKeepsToItsRules(device, "form", FormTexts(kForms[0], storage)), 100)
+      << "the art is drawn";
 }
 
 TEST_F(FormScreenTest, TheFourScreensDifferOnlyInTheTitle) {

@@ -32,7 +32,7 @@ class IntroScreenTest : public ::testing::Test {
 
 const std::vector<ExpectedText> kIntroTexts = {
     {17, 18, "application", "55555555555"},
-    {17, 19, "generator v0.34", "555555555555555"},
+    {17, 19, "generator v" KORVANE_VERSION, "555555555555555"},
     {28, 22, "[ smash enter to continue ]", "5-5D7FFFFFFFFFFFFFFFFF7D5-5"},
 };
 
@@ -51,21 +51,8 @@ TEST_F(IntroScreenTest, BlankRowsAndTheGapsForTheTextHoldNoArt) {
              kIntroTexts);
 }
 
-TEST_F(IntroScreenTest, LogoUsesOnlyItsCharactersAndAttributes) {
-  constexpr std::string_view kCharacters = "\xDB\xDF\xDC\xDD\xDE\xB0\xB1\xB2";
-  constexpr std::string_view kAttributes = "\x05\x0F\x0D\x5D\x0E\x5E\x6E\x08\x58\x54";
-  int art_cells = 0;
-  for (int row = 4; row <= 20; ++row)
-    for (int column = 1; column <= 78; ++column) {
-      const Cell& cell = device.CellAt(column, row);
-      if (cell == kBlank || IsTextCell(kIntroTexts, column, row)) continue;
-      ++art_cells;
-      EXPECT_NE(kCharacters.find(static_cast<char>(cell.ch)), std::string_view::npos)
-          << "character " << int{cell.ch} << " at (" << column << "," << row << ")";
-      EXPECT_NE(kAttributes.find(static_cast<char>(cell.attr)), std::string_view::npos)
-          << "attribute " << int{cell.attr} << " at (" << column << "," << row << ")";
-    }
-  EXPECT_GT(art_cells, 100) << "the logo is drawn";
+TEST_F(IntroScreenTest, LogoKeepsToItsArtRules) {
+  EXPECT_GT(ExpectArtKeepsToItsRules(device, "intro", kIntroTexts), 100) << "the logo is drawn";
 }
 
 TEST_F(IntroScreenTest, LeavesTheCursorOnRow24InLightGrey) {

@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "build_tools/art_rules.h"
 #include "console/console.h"
-#include "console/headless_device.h"
+#include "headless/headless_device.h"
 
 namespace korvane::screens_test {
 
@@ -77,6 +78,33 @@ inline void ExpectFree(const HeadlessDevice& device, const std::vector<Area>& ar
                                 << static_cast<int>(cell.attr) << " at (" << column << "," << row
                                 << ")";
       }
+}
+
+// Every cell of the screen that is neither the blank screen nor one of the
+// texts is the picture's, and keeps to a region of the art rules the build
+// checks `screen`'s art file against: its place, characters and attributes.
+// Returns how many cells the picture has.
+inline int ExpectArtKeepsToItsRules(const HeadlessDevice& device, std::string_view screen,
+                                    const std::vector<ExpectedText>& texts) {
+  const ArtRules* rules = FindArtRules(screen);
+  EXPECT_NE(rules, nullptr) << screen;
+  if (rules == nullptr) return 0;
+  int art_cells = 0;
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = device.CellAt(column, row);
+      if (cell == kBlank || IsTextCell(texts, column, row)) continue;
+      ++art_cells;
+      bool allowed = false;
+      for (const ArtRegion& region : rules->regions)
+        allowed = allowed ||
+                  (region.area.Holds(column, row) &&
+                   region.characters.find(static_cast<char>(cell.ch)) != std::string_view::npos &&
+                   region.attributes.find(static_cast<char>(cell.attr)) != std::string_view::npos);
+      EXPECT_TRUE(allowed) << screen << ": character " << int{cell.ch} << " attribute "
+                           << int{cell.attr} << " at (" << column << "," << row << ")";
+    }
+  return art_cells;
 }
 
 inline std::vector<Cell> AllCells(const HeadlessDevice& device) {

@@ -64,38 +64,9 @@ TEST_F(TitleScreenTest, RowsOneAndTwentyFiveAndTheListAreaHoldNoPicture) {
              kTitleTexts);
 }
 
-TEST_F(TitleScreenTest, PictureKeepsToItsRegionsCharactersAndAttributes) {
+TEST_F(TitleScreenTest, PictureKeepsToItsArtRules) {
   DrawTitleScreen();
-  constexpr std::string_view kWhite = "\x0F";
-  struct Region {
-    Area area;
-    std::string_view characters;
-    std::string_view attributes;
-  };
-  const Region kRegions[] = {
-      {{"left edge", 1, 6, 3, 24}, "\xB0\xB1\xB2\xDB", kWhite},
-      {{"left edge, rows 23 and 24", 7, 9, 23, 24}, "\xB0\xB1\xB2\xDB", kWhite},
-      {{"right half", 31, 79, 2, 24},
-       "\xDB\xDF\xDC\xDD\xDE\xB0\xB1\xB2 ",
-       "\x07\x0F\x08\x78\x10\x04\x0C"},
-      {{"bottom", 15, 30, 24, 24}, "\xDC\xB2", kWhite},
-  };
-  int art_cells = 0;
-  for (int row = 1; row <= 25; ++row)
-    for (int column = 1; column <= 80; ++column) {
-      const Cell& cell = device.CellAt(column, row);
-      if (cell == kBlank || IsTextCell(kTitleTexts, column, row)) continue;
-      ++art_cells;
-      bool allowed = false;
-      for (const Region& region : kRegions)
-        allowed = allowed ||
-                  (region.area.Holds(column, row) &&
-                   region.characters.find(static_cast<char>(cell.ch)) != std::string_view::npos &&
-                   region.attributes.find(static_cast<char>(cell.attr)) != std::string_view::npos);
-      EXPECT_TRUE(allowed) << "character " << int{cell.ch} << " attribute " << int{cell.attr}
-                           << " at (" << column << "," << row << ")";
-    }
-  EXPECT_GT(art_cells, 100) << "the picture is drawn";
+  EXPECT_GT(ExpectArtKeepsToItsRules(device, "title", kTitleTexts), 100) << "the picture is drawn";
 }
 
 TEST_F(TitleScreenTest, DoesNotClearTheScreen) {

@@ -1,14 +1,14 @@
 // The VGA text mode as pixels: the font read from the console font, the
 // ninth pixel column, colours straight from the DAC, the underline cursor.
-#include "window/text_mode_raster.h"
+#include "text_mode/text_mode_raster.h"
 
 #include <gtest/gtest.h>
 
 #include "console/dac_rgb.h"
 #include "console/vga.h"
 #include "picture_support.h"
+#include "text_mode/vga_font.h"
 #include "vga_font_compiler/psf_font.h"
-#include "window/vga_font.h"
 
 namespace korvane {
 namespace {

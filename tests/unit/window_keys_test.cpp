@@ -19,7 +19,6 @@ constexpr std::uint16_t kShift = KMOD_LSHIFT;
 constexpr std::uint16_t kCtrl = KMOD_LCTRL;
 constexpr std::uint16_t kAlt = KMOD_LALT;
 constexpr std::uint16_t kNum = KMOD_NUM;
-constexpr KeyEvent kBreak{0, 0, true};
 
 KeyEvent Word(std::uint16_t word) {
   return KeyEvent{static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word & 0xFF)};
@@ -130,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Alt+Esc", SDL_SCANCODE_ESCAPE, kAlt, nullptr, {Word(0x0100)}},
         KeyCase{"Alt+F4", SDL_SCANCODE_F4, kAlt, nullptr, {Word(0x6B00)}},
         // Break: Ctrl+C, and the Pause/Break key with Ctrl or without.
-        KeyCase{"Ctrl+C", SDL_SCANCODE_C, kCtrl, nullptr, {kBreak}},
-        KeyCase{"Pause", SDL_SCANCODE_PAUSE, kNone, nullptr, {kBreak}},
-        KeyCase{"Ctrl+Break", SDL_SCANCODE_PAUSE, kCtrl, nullptr, {kBreak}},
+        KeyCase{"Ctrl+C", SDL_SCANCODE_C, kCtrl, nullptr, {kBreakKey}},
+        KeyCase{"Pause", SDL_SCANCODE_PAUSE, kNone, nullptr, {kBreakKey}},
+        KeyCase{"Ctrl+Break", SDL_SCANCODE_PAUSE, kCtrl, nullptr, {kBreakKey}},
         // Keys the PC does not report.
         KeyCase{"Shift alone", SDL_SCANCODE_LSHIFT, kShift, nullptr, {}},
         KeyCase{"NumLock", SDL_SCANCODE_NUMLOCKCLEAR, kNum, nullptr, {}},
@@ -174,6 +173,17 @@ TEST(WindowKeyboard, TextWithoutAKeyAndComposedTextKeepTheirCharacters) {
   EXPECT_EQ(keyboard.NextKey(), (KeyEvent{0x12, 0x82}));
   EXPECT_EQ(keyboard.NextKey(), (KeyEvent{0, 0x81}));
   EXPECT_EQ(keyboard.NextKey(), (KeyEvent{0x02, '!'}));
+  EXPECT_FALSE(keyboard.NextKey());
+}
+
+// Text is decoded strictly: an overlong form, a stray continuation byte
+// and a lead byte whose sequence breaks off type nothing, and what follows
+// them is read afresh.
+TEST(WindowKeyboard, MalformedTextTypesNothing) {
+  WindowKeyboard keyboard;
+  keyboard.Text("\xc1\x81\xe0\x80\xa1\xed\xa0\x80\xc3(x");
+  EXPECT_EQ(keyboard.NextKey(), (KeyEvent{0x0A, '('}));
+  EXPECT_EQ(keyboard.NextKey(), (KeyEvent{0x2D, 'x'}));
   EXPECT_FALSE(keyboard.NextKey());
 }
 

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "console/headless_device.h"
+#include "headless/headless_device.h"
 #include "console/pc_keys.h"
 #include "program/run_on_host.h"
 

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/headless_device.h"
 #include "console/vga.h"
+#include "headless/headless_device.h"
 #include "palette/fader.h"
 #include "screens_by_name.h"
-#include "window/text_mode_raster.h"
+#include "text_mode/text_mode_raster.h"
 
 namespace {
 
@@ -31,10 +31,7 @@ using Screen = korvane::NamedScreen;
 constexpr const auto& kScreens = korvane::kNamedScreens;
 constexpr std::string_view kFadingTitle = "title-fading-in";
 
-struct Picture {
-  korvane::CellGrid cells{};
-  korvane::DacTable dac{};
-};
+using Picture = korvane::StoredFrame;
 
 // The screen as its drawing procedure leaves it, after the screen change's
 // clear, in the standard palette.
@@ -45,10 +42,10 @@ Picture Finished(const Screen& screen) {
   korvane::ClearScreen();
   screen.draw();
   Picture picture;
+  picture.palette = korvane::StandardAttributePalette();
   for (int row = 1; row <= korvane::kScreenRows; ++row)
     for (int column = 1; column <= korvane::kScreenColumns; ++column)
-      picture.cells[(row - 1) * korvane::kScreenColumns + (column - 1)] =
-          device.CellAt(column, row);
+      picture.cells[korvane::CellIndex(column, row)] = device.CellAt(column, row);
   picture.dac = device.Dac();
   return picture;
 }
@@ -77,7 +74,7 @@ std::optional<Picture> FadingIn() {
     const int distance = std::abs(2 * Brightness(frame.dac) - full);
     if (distance < best_distance) {
       best_distance = distance;
-      best = Picture{frame.cells, frame.dac};
+      best = frame;
     }
   }
   return best;
@@ -147,10 +144,8 @@ int main(int argc, char** argv) {
     std::cerr << usage;
     return 2;
   }
-  const korvane::AttributePalette attributes = korvane::StandardAttributePalette();
-  const korvane::Frame frame{picture->cells, picture->dac, attributes, 1, 25, false};
   korvane::TextModePixels pixels;
-  korvane::RasterizeTextMode(frame, korvane::TextModePhase{}, pixels);
+  korvane::RasterizeTextMode(picture->View(), korvane::TextModePhase{}, pixels);
   if (!WritePng(argv[2], pixels, scale)) {
     std::cerr << argv[2] << ": cannot be written\n";
     return 1;

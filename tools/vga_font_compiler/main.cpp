@@ -20,7 +20,7 @@ std::string Hex(int value) {
 
 void WriteSource(const korvane::Cp437Font& font, const std::string& font_path, std::ostream& out) {
   out << "// Generated from " << font_path << " by vga_font_compiler; do not edit.\n"
-      << "#include \"window/vga_font.h\"\n\nnamespace korvane {\n\n"
+      << "#include \"text_mode/vga_font.h\"\n\nnamespace korvane {\n\n"
       << "const std::array<GlyphBits, 256>& VgaFont() {\n"
       << "  static constexpr std::array<GlyphBits, 256> kFont = {{\n";
   for (int code = 0; code < 256; ++code) {

@@ -1,4 +1,4 @@
-#include "console/headless_device.h"
+#include "headless/headless_device.h"
 
 #include <algorithm>
 
@@ -13,8 +13,7 @@ void HeadlessDevice::Attach(Console& console) {
 void HeadlessDevice::Present(const Frame& frame) {
   ++present_count_;
   if (!keep_frames_) return;
-  frames_.push_back(PresentedFrame{frame.cells, frame.dac, frame.cursor_column, frame.cursor_row,
-                                   frame.cursor_visible, now_ms_});
+  frames_.emplace_back(frame, now_ms_);
 }
 
 std::optional<KeyEvent> HeadlessDevice::WaitForKey(std::optional<TimeMs> deadline) {

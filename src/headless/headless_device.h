@@ -23,12 +23,9 @@ struct ScriptedKey {
   TimeMs at_ms = 0;  // the key is typed at this virtual time (or at once when earlier)
 };
 
-struct PresentedFrame {
-  CellGrid cells{};
-  DacTable dac{};
-  int cursor_column = 1;
-  int cursor_row = 1;
-  bool cursor_visible = true;
+// A frame as it was shown, and when.
+struct PresentedFrame : StoredFrame {
+  PresentedFrame(const Frame& frame, TimeMs at) : StoredFrame(frame), at_ms(at) {}
   TimeMs at_ms = 0;
 };
 
@@ -45,7 +42,7 @@ class HeadlessDevice : public Device {
   // Script.
   void Type(KeyEvent key, TimeMs at_ms = 0) { script_.push_back({key, at_ms}); }
   void TypeText(std::string_view cp437);  // character keys, scan code 0
-  void TypeBreak(TimeMs at_ms = 0) { Type(KeyEvent{0, 0, true}, at_ms); }
+  void TypeBreak(TimeMs at_ms = 0) { Type(kBreakKey, at_ms); }
   std::size_t KeysLeft() const { return script_.size(); }
 
   // Readback of the live console.

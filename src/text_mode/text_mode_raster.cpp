@@ -1,7 +1,7 @@
-#include "window/text_mode_raster.h"
+#include "text_mode/text_mode_raster.h"
 
 #include "console/dac_rgb.h"
-#include "window/vga_font.h"
+#include "text_mode/vga_font.h"
 
 namespace korvane {
 
@@ -28,10 +28,10 @@ void RasterizeTextMode(const Frame& frame, TextModePhase phase, TextModePixels& 
 
   for (int row = 0; row < kScreenRows; ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {
-      const Cell& cell = frame.cells[static_cast<std::size_t>(row * kScreenColumns + column)];
-      const std::uint32_t bg = color[(cell.attr >> 4) & 0x07];
-      const bool hidden = (cell.attr & 0x80) && !phase.blink_lit;
-      const std::uint32_t fg = hidden ? bg : color[cell.attr & 0x0F];
+      const Cell& cell = frame.cells[CellIndex(column + 1, row + 1)];
+      const std::uint32_t bg = color[BackgroundOf(cell.attr)];
+      const bool hidden = BlinksOf(cell.attr) && !phase.blink_lit;
+      const std::uint32_t fg = hidden ? bg : color[TextColourOf(cell.attr)];
       const bool has_cursor = frame.cursor_visible && phase.cursor_lit &&
                               frame.cursor_column == column + 1 && frame.cursor_row == row + 1;
       for (int line = 0; line < kCellHeightPx; ++line) {
@@ -40,7 +40,7 @@ void RasterizeTextMode(const Frame& frame, TextModePhase phase, TextModePixels& 
             (row * kCellHeightPx + line) * kTextModeWidthPx + column * kCellWidthPx)];
         // The cursor covers its lines in the cell's foreground colour, over the glyph.
         if (has_cursor && line >= kCursorFirstLine && line <= kCursorLastLine) {
-          for (int x = 0; x < kCellWidthPx; ++x) out[x] = color[cell.attr & 0x0F];
+          for (int x = 0; x < kCellWidthPx; ++x) out[x] = color[TextColourOf(cell.attr)];
           continue;
         }
         for (int x = 0; x < kCellWidthPx; ++x) out[x] = (bits & (0x100 >> x)) ? fg : bg;
