@@ -138,6 +138,17 @@ void OpenMenu(PtyTerminal& term) {
       << DescribeItems(term);
 }
 
+// The ANSI form taken, with the cursor on the first answer: at the first
+// dot of the alias bracket.
+void OpenFirstAnswer(PtyTerminal& term) {
+  ASSERT_NO_FATAL_FAILURE(OpenMenu(term));
+  term.PressKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(term.WaitForText(kFormTitles[0], kScreenTimeout)) << term.ScreenText();
+  ASSERT_TRUE(WaitUntil([&] { return term.Cursor().column == 17 && term.Cursor().row == 5; },
+                        kScreenTimeout))
+      << term.ScreenText();
+}
+
 struct MenuStep {
   const char* name;
   std::function<void(PtyTerminal&)> send;
@@ -239,13 +250,7 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 
 TEST(MenuEditor, AnAccentedLetterIsEchoedAndKeptAsItsPcCode) {
   PtyTerminal term(TrueColour());
-  OpenMenu(term);
-  term.PressKey(VTERM_KEY_ENTER);
-  ASSERT_TRUE(term.WaitForText(kFormTitles[0], kScreenTimeout)) << term.ScreenText();
-  // The first answer, at the first dot of the alias bracket.
-  ASSERT_TRUE(WaitUntil([&] { return term.Cursor().column == 17 && term.Cursor().row == 5; },
-                        kScreenTimeout))
-      << term.ScreenText();
+  ASSERT_NO_FATAL_FAILURE(OpenFirstAnswer(term));
   term.TypeText("caf\u00e9 x");
   ASSERT_TRUE(term.WaitForTextAt(17, 5, "caf\u00e9 x", kMoveTimeout)) << term.ScreenText();
   // Backspace removes the whole letter, not a byte of it.
@@ -275,12 +280,7 @@ TEST(MenuEditor, AnAccentedLetterIsEchoedAndKeptAsItsPcCode) {
 // in the UTF-8 form type nothing into an answer.
 TEST(MenuEditor, C1SequencesAndUtf8MouseReportsTypeNothing) {
   PtyTerminal term(TrueColour());
-  OpenMenu(term);
-  term.PressKey(VTERM_KEY_ENTER);
-  ASSERT_TRUE(term.WaitForText(kFormTitles[0], kScreenTimeout)) << term.ScreenText();
-  ASSERT_TRUE(WaitUntil([&] { return term.Cursor().column == 17 && term.Cursor().row == 5; },
-                        kScreenTimeout))
-      << term.ScreenText();
+  ASSERT_NO_FATAL_FAILURE(OpenFirstAnswer(term));
   term.SendBytes(
       "\x9b"
       "2;5y"
