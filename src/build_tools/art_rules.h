@@ -97,7 +97,10 @@ inline constexpr int kTitleRightHalfEdge[] = {31, 31, 32, 32, 33, 33, 34, 34, 35
 inline constexpr ArtRegion kTitleRegions[] = {
     {"the left edge", {1, 6, 3, 24}, kShadesAndFullBlock, "\x0F"},
     {"the left edge", {7, 9, 23, 24}, kShadesAndFullBlock, "\x0F"},
-    {"the right half", {31, 79, 2, 24}, kBlocksShadesAndBlank, "\x07\x0F\x08\x78\x10\x04\x0C",
+    {"the right half",
+     {31, 79, 2, 24},
+     kBlocksShadesAndBlank,
+     "\x07\x0F\x08\x78\x10\x04\x0C",
      kTitleRightHalfEdge},
     {"the bottom", {15, 30, 24, 24}, kLowerHalfAndDarkShade, "\x0F"},
 };
@@ -122,7 +125,10 @@ inline constexpr int kFormRightShapeEdge[] = {55, 57, 59, 60, 60, 60, 60, 59, 59
 inline constexpr ArtRegion kFormRegions[] = {
     {"the top edge", {1, 77, 1, 2}, kBlocksAndShades, "\x05\x0D\x07\x0F\x08\x7F\x78"},
     {"the left edge", {1, 4, 1, 24}, kBlocksAndShades, "\x05\x0D\x07\x0F\x08\x7F\x78"},
-    {"the right shape", {53, 80, 2, 23}, kBlocksAndShades, "\x05\x0D\x07\x0F\x08\x7F\x78",
+    {"the right shape",
+     {53, 80, 2, 23},
+     kBlocksAndShades,
+     "\x05\x0D\x07\x0F\x08\x7F\x78",
      kFormRightShapeEdge},
     {"the bottom edge", {5, 79, 23, 24}, kBlocksAndShades, "\x05\x0D\x07\x0F\x08\x7F\x78"},
 };

@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "console/device.h"
-#include "web/web_keys.h"
 #include "text_mode/text_mode_raster.h"
+#include "web/web_keys.h"
 
 namespace korvane {
 

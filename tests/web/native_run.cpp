@@ -18,8 +18,8 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "headless/headless_device.h"
 #include "console/pc_keys.h"
+#include "headless/headless_device.h"
 #include "program/run_on_host.h"
 
 int main(int argc, char** argv) {
