@@ -1,5 +1,7 @@
 #include "text_mode/text_mode_raster.h"
 
+#include <algorithm>
+
 #include "console/dac_rgb.h"
 #include "text_mode/vga_font.h"
 
@@ -60,6 +62,18 @@ TimeMs NextBlinkToggle(TimeMs elapsed_ms) {
   const TimeMs next = (frames / kCursorBlinkFrames + 1) * kCursorBlinkFrames;
   // The first whole millisecond at which the frame count has reached it.
   return (next * 1000 + kVerticalFramesPerSecond - 1) / kVerticalFramesPerSecond;
+}
+
+void HeldFrame::Take(const Frame& shown) {
+  if (present && frame.Shows(shown)) return;
+  frame = StoredFrame(shown);
+  present = true;
+  changed = true;
+}
+
+bool HeldFrame::HasBlinkingText() const {
+  return std::any_of(frame.cells.begin(), frame.cells.end(),
+                     [](const Cell& cell) { return BlinksOf(cell.attr); });
 }
 
 }  // namespace korvane

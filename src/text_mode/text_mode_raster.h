@@ -56,4 +56,15 @@ std::uint16_t CellScanLine(std::uint8_t code, int line);
 // Resizes `pixels` as needed and paints the whole frame into it.
 void RasterizeTextMode(const Frame& frame, TextModePhase phase, TextModePixels& pixels);
 
+// The frame a pixel display holds: taken only when it would show something
+// else, and marked changed until the display has painted it.
+struct HeldFrame {
+  StoredFrame frame;
+  bool present = false;  // a frame has been taken
+  bool changed = false;  // taken since it was last painted
+
+  void Take(const Frame& shown);
+  bool HasBlinkingText() const;
+};
+
 }  // namespace korvane

@@ -48,29 +48,20 @@ WebKeyboard& BrowserDevice::Keys() {
 }
 
 void BrowserDevice::Present(const Frame& frame) {
-  if (!have_frame_ || !frame_.Shows(frame)) {
-    frame_ = StoredFrame(frame);
-    have_frame_ = true;
-    frame_changed_ = true;
-  }
+  held_.Take(frame);
   Paint();
 }
 
-bool BrowserDevice::HasBlinkingText() const {
-  return std::any_of(frame_.cells.begin(), frame_.cells.end(),
-                     [](const Cell& cell) { return BlinksOf(cell.attr); });
-}
-
 void BrowserDevice::Paint() {
-  if (!have_frame_) return;
+  if (!held_.present) return;
   // The cursor is the page's own element over the canvas, blinking by
   // itself; the canvas shows the cells alone.
   TextModePhase phase{false, true};
-  if (HasBlinkingText()) phase.blink_lit = BlinkPhaseAt(Now() - epoch_ms_).blink_lit;
-  if (!frame_changed_ && phase == shown_phase_) return;
-  frame_changed_ = false;
+  if (held_.HasBlinkingText()) phase.blink_lit = BlinkPhaseAt(Now() - epoch_ms_).blink_lit;
+  if (!held_.changed && phase == shown_phase_) return;
+  held_.changed = false;
   shown_phase_ = phase;
-  RasterizeTextMode(frame_.View(), phase, pixels_);
+  RasterizeTextMode(held_.frame.View(), phase, pixels_);
 
   // Only the pixel rows that changed go to the canvas: a typed character is
   // one text row of 25.
@@ -91,12 +82,12 @@ void BrowserDevice::Paint() {
       end = y + 1;
     }
   }
-  if (end > first) PagePaint(rgba_.data(), first, end, frame_.dac == StandardDac() ? 1 : 0);
+  if (end > first) PagePaint(rgba_.data(), first, end, held_.frame.dac == StandardDac() ? 1 : 0);
 
-  const Cell& under = frame_.cells[static_cast<std::size_t>(
-      (frame_.cursor_row - 1) * kScreenColumns + (frame_.cursor_column - 1))];
-  const Rgb8 rgb = ToRgb8(frame_.dac[frame_.palette[TextColourOf(under.attr)]]);
-  PageCursor(frame_.cursor_visible, frame_.cursor_column, frame_.cursor_row,
+  const Cell& under = held_.frame.cells[static_cast<std::size_t>(
+      (held_.frame.cursor_row - 1) * kScreenColumns + (held_.frame.cursor_column - 1))];
+  const Rgb8 rgb = ToRgb8(held_.frame.dac[held_.frame.palette[TextColourOf(under.attr)]]);
+  PageCursor(held_.frame.cursor_visible, held_.frame.cursor_column, held_.frame.cursor_row,
              (rgb.r << 16) | (rgb.g << 8) | rgb.b);
 }
 
@@ -106,7 +97,7 @@ std::optional<KeyEvent> BrowserDevice::WaitForKey(std::optional<TimeMs> deadline
     const TimeMs now = Now();
     if (deadline && now >= *deadline) return std::nullopt;
     std::optional<TimeMs> wake = deadline;
-    if (HasBlinkingText()) {
+    if (held_.HasBlinkingText()) {
       const TimeMs toggle = epoch_ms_ + NextBlinkToggle(now - epoch_ms_);
       wake = wake ? std::min(*wake, toggle) : toggle;
     }
@@ -134,7 +125,7 @@ std::string BrowserDevice::ScreenText() const {
   for (int row = 0; row < kScreenRows; ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {
       const std::uint8_t code =
-          frame_.cells[static_cast<std::size_t>(row * kScreenColumns + column)].ch;
+          held_.frame.cells[static_cast<std::size_t>(row * kScreenColumns + column)].ch;
       text += code == 0 ? std::string_view(" ") : Cp437ToUtf8(code);
     }
     text += '\n';

@@ -37,16 +37,13 @@ class BrowserDevice : public Device {
   std::string ScreenText() const;
 
  private:
-  bool HasBlinkingText() const;
   // Paints the stored frame where it differs from what the canvas shows.
   void Paint();
 
   bool stepped_clock_;
   TimeMs stepped_now_ms_ = 0;
   TimeMs epoch_ms_ = 0;
-  StoredFrame frame_;
-  bool have_frame_ = false;
-  bool frame_changed_ = false;
+  HeldFrame held_;
   TextModePhase shown_phase_;
   TextModePixels pixels_;
   std::vector<std::uint32_t> rgba_;  // what the canvas shows, as its bytes

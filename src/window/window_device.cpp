@@ -168,33 +168,28 @@ WindowDevice::~WindowDevice() {
 }
 
 void WindowDevice::Present(const Frame& frame) {
-  if (!have_frame_ || !frame_.Shows(frame)) {
-    frame_ = StoredFrame(frame);
-    have_frame_ = true;
-    frame_changed_ = true;
-  }
+  held_.Take(frame);
   Show();
 }
 
 bool WindowDevice::Blinks() const {
-  if (frame_.cursor_visible) return true;
-  return std::any_of(frame_.cells.begin(), frame_.cells.end(),
-                     [](const Cell& cell) { return BlinksOf(cell.attr); });
+  if (held_.frame.cursor_visible) return true;
+  return held_.HasBlinkingText();
 }
 
 TextModePhase WindowDevice::VisiblePhase(TimeMs now) const {
   TextModePhase phase = BlinkPhaseAt(now - epoch_ms_);
-  if (!frame_.cursor_visible) phase.cursor_lit = true;
+  if (!held_.frame.cursor_visible) phase.cursor_lit = true;
   if (!Blinks()) phase.blink_lit = true;
   return phase;
 }
 
 void WindowDevice::Show() {
-  if (!have_frame_ || closed_) return;
+  if (!held_.present || closed_) return;
   const TextModePhase phase = VisiblePhase(Now());
-  if (frame_changed_ || phase != shown_phase_) {
-    RasterizeTextMode(frame_.View(), phase, pixels_);
-    frame_changed_ = false;
+  if (held_.changed || phase != shown_phase_) {
+    RasterizeTextMode(held_.frame.View(), phase, pixels_);
+    held_.changed = false;
     shown_phase_ = phase;
   }
   ChangedRows changed = RowsToDraw();

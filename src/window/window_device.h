@@ -71,9 +71,7 @@ class WindowDevice : public Device {
   SDL_Surface* picture_ = nullptr;  // over pixels_
   TextModePixels pixels_;
   TextModePixels shown_;  // what the window shows, unscaled
-  StoredFrame frame_;
-  bool have_frame_ = false;
-  bool frame_changed_ = false;
+  HeldFrame held_;
   bool repaint_ = true;
   int surface_width_ = 0;  // the window's size when last drawn
   int surface_height_ = 0;
