@@ -35,10 +35,10 @@ int main(int argc, char** argv) {
     case CommandLineRequest::kVersion:
       return PrintText(VersionText());
     case CommandLineRequest::kUsageError:
-      // As GNU programs do: the reason and the usage on stderr, exit code 2.
+      // As GNU programs do: the reason and the usage on stderr.
       std::fprintf(stderr, "%s%.*s", UsageErrorText(line.unknown).c_str(),
                    static_cast<int>(UsageText().size()), UsageText().data());
-      return 2;
+      return kExitUsageError;
     case CommandLineRequest::kRun:
     case CommandLineRequest::kRunInWindow:
       break;

@@ -5,10 +5,12 @@
 
 namespace korvane {
 
-// The exit codes of the program's own: Ctrl+Break, and a run that cannot
-// start (or whose terminal is gone). A file error ends with its number.
+// The exit codes of the program's own: Ctrl+Break, a run that cannot start
+// (or whose terminal is gone), and a command line it does not take. A file
+// error ends with its number.
 inline constexpr int kExitBreak = 255;
 inline constexpr int kExitNotStarted = 1;
+inline constexpr int kExitUsageError = 2;
 
 struct ProgramExit {
   int exit_code = 0;
