@@ -12,6 +12,7 @@
 #include "console/cp437.h"
 #include "console/vga.h"
 #include "picture_support.h"
+#include "terminal/escapes.h"
 
 namespace korvane {
 namespace {
@@ -353,6 +354,27 @@ TEST(Renderer, LinuxConsoleCarriesTheDacInItsPalette) {
   picture.dac[1] = DacColor{0, 0, 42};
   picture.dac[4] = DacColor{21, 0, 0};
   EXPECT_EQ(Render(renderer, picture), "\x1b]P40000aa\x1b]P1550000");
+}
+
+TEST(Renderer, LinuxConsoleGetsNoRepeatCursorStyleOrHoldWhateverItAnswered) {
+  // A row of one glyph, two runs apart and a shown cursor: elsewhere REP, a
+  // cursor style and a hold; the console takes none of them, even where its
+  // answers would say otherwise.
+  Picture picture = Blank();
+  for (int column = 1; column <= 40; ++column) picture.At(column, 1) = Cell{'x', 0x07};
+  picture.At(1, 5) = Cell{'y', 0x07};
+  picture.cursor_visible = true;
+  const TerminalAnswers answered{.repeats = true, .cursor_style_restorable = true};
+  Renderer elsewhere(TerminalAbilitiesOf(ColourMode::kIndexed16, answered));
+  Renderer console(TerminalAbilitiesOf(ColourMode::kLinuxConsole, answered));
+  const std::string other = Render(elsewhere, picture);
+  const std::string out = Render(console, picture);
+  for (const std::string_view sequence :
+       {std::string_view("x\x1b[39b"), escape::kUnderlineCursor, escape::kSyncBegin}) {
+    EXPECT_NE(other.find(sequence), std::string::npos) << testing::PrintToString(sequence);
+    EXPECT_EQ(out.find(sequence), std::string::npos) << testing::PrintToString(sequence);
+  }
+  EXPECT_NE(out.find(std::string(40, 'x')), std::string::npos);
 }
 
 TEST(Renderer, FullBlocksGoOutAsBlanksOnTheirColourWhereABackgroundServes) {
