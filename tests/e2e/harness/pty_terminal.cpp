@@ -184,17 +184,30 @@ void PtyTerminal::ReaderLoop() {
       if (stop_reader_) return;
       paused = reading_paused_;
     }
+    const int next_due = FeedDue();
     if (rate != 0) {
-      const auto due = start + std::chrono::microseconds(taken * 1000000 / rate);
-      if (due > std::chrono::steady_clock::now()) std::this_thread::sleep_until(due);
+      // What was read earlier is shown meanwhile, when it falls due.
+      auto due = start + std::chrono::microseconds(taken * 1000000 / rate);
+      const auto now = std::chrono::steady_clock::now();
+      if (next_due >= 0) due = std::min(due, now + Milliseconds(next_due));
+      if (due > now) {
+        std::this_thread::sleep_until(due);
+        continue;
+      }
     }
     pollfd fds[2] = {{paused ? -1 : master_fd_, POLLIN, 0}, {stderr_fd_, POLLIN, 0}};
-    if (poll(fds, 2, 10) <= 0) continue;
+    if (poll(fds, 2, next_due < 0 ? 10 : std::min(next_due, 10)) <= 0) continue;
     if (fds[0].revents & POLLIN) {
       const ssize_t n = read(master_fd_, buffer, std::min(read_size, sizeof buffer));
       if (n > 0) {
         taken += static_cast<std::size_t>(n);
-        Feed(buffer, static_cast<std::size_t>(n));
+        if (options_.latency > 0ms) {
+          std::lock_guard lock(mutex_);
+          delayed_.emplace_back(std::chrono::steady_clock::now() + options_.latency,
+                                std::string(buffer, static_cast<std::size_t>(n)));
+        } else {
+          Feed(buffer, static_cast<std::size_t>(n));
+        }
       }
     }
     if (fds[1].revents & (POLLIN | POLLHUP)) {
@@ -208,6 +221,24 @@ void PtyTerminal::ReaderLoop() {
       close(stderr_fd_);
       stderr_fd_ = -1;
     }
+  }
+}
+
+int PtyTerminal::FeedDue() {
+  for (;;) {
+    std::string due;
+    {
+      std::lock_guard lock(mutex_);
+      if (delayed_.empty()) return -1;
+      const auto now = std::chrono::steady_clock::now();
+      if (delayed_.front().first > now) {
+        const auto left = std::chrono::ceil<Milliseconds>(delayed_.front().first - now);
+        return static_cast<int>(left.count());
+      }
+      due = std::move(delayed_.front().second);
+      delayed_.pop_front();
+    }
+    Feed(due.data(), due.size());
   }
 }
 
@@ -492,11 +523,13 @@ void PtyTerminal::DrainOutput() {
   while (std::chrono::steady_clock::now() < end) {
     pollfd fd{master_fd_, POLLIN, 0};
     bool stderr_open = false;
+    bool held = false;
     {
       std::lock_guard lock(mutex_);
       stderr_open = stderr_fd_ >= 0;
+      held = !delayed_.empty();
     }
-    if (poll(&fd, 1, 0) == 0 && !stderr_open) break;
+    if (poll(&fd, 1, 0) == 0 && !stderr_open && !held) break;
     Sleep(5ms);
   }
   Sleep(20ms);

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -69,6 +70,10 @@ struct RunOptions {
   // The terminal takes at most this many bytes a second (0: as fast as they
   // come), in reads of a fiftieth of a second's worth, as over a slow link.
   std::size_t read_bytes_per_second = 0;
+  // The emulator sees what it reads this much later, as across a long
+  // round trip (an SSH session far away): the answers to the program's
+  // queries come back that much later too. Keys typed go at once.
+  Milliseconds latency = 0ms;
 };
 
 struct Rgb {
@@ -160,6 +165,9 @@ class PtyTerminal {
 
  private:
   void ReaderLoop();
+  // Hands the emulator what has been read and is due by now; returns how
+  // long until the next of it is due (-1: nothing held).
+  int FeedDue();
   void Feed(const char* bytes, std::size_t length);
   void FeedEmulator(std::string_view bytes);
   void WriteToProgram(const char* bytes, std::size_t length);
@@ -192,6 +200,8 @@ class PtyTerminal {
   std::string stderr_;
   bool stop_reader_ = false;
   bool reading_paused_ = false;
+  // Read and not yet seen by the emulator, with when it is due (latency).
+  std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> delayed_;
   std::thread reader_;
 };
 
