@@ -192,7 +192,7 @@ BENCHMARK(BM_SlowLink)
     ->Args({200'000, 0})
     ->Args({50'000, 0})
     ->Args({20'000, 0})
-    ->ArgsProduct({{0, 1'000'000, 50'000}, {50, 100, 200}})
+    ->ArgsProduct({{0, 1'000'000, 50'000, 20'000}, {50, 100, 200}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -141,6 +141,7 @@ void TerminalDevice::SendStartupQueries() {
   // A terminal that answers this before the attributes paces our fades.
   start += escape::kStatusQuery;
   pace_.Asked(QueuedBytes() + start.size(), Now());
+  Tty::SetOwedAnswers(pace_.Owed());
   start += escape::kDeviceAttributesQuery;
   start += escape::kHome;
   start += escape::kClearScreen;
@@ -160,6 +161,7 @@ void TerminalDevice::AwaitStartupReplies() {
   }
   // No status answer before the attributes': the terminal gives none.
   if (!paced_) pace_ = LinkPace();
+  Tty::SetOwedAnswers(pace_.Owed());
   // A terminal that did not say its cursor style keeps it, unless it is
   // tmux, which can be told to take its own default back. (GNU screen
   // passes the style on to the terminal around it, which it does not ask.)
@@ -304,6 +306,7 @@ void TerminalDevice::SendNewest() {
   if (paced_ && !frame_bytes_.empty() && pace_.ShouldAsk(now)) {
     frame_bytes_ += escape::kStatusQuery;
     pace_.Asked(begin + frame_bytes_.size(), now);
+    Tty::SetOwedAnswers(pace_.Owed());
   }
   output_->Queue(frame_bytes_);
   if (newest_.cursor_visible && CursorStyleToRestore()) cursor_style_changed_ = true;
@@ -388,6 +391,7 @@ void TerminalDevice::HandleReplies() {
       // Before the attributes' answer: the terminal answers, in order.
       if (!attributes_answered_) paced_ = true;
       if (paced_) pace_.Answered(Now());
+      Tty::SetOwedAnswers(pace_.Owed());
     }
     if (reply->kind == TerminalReplyKind::kDeviceAttributes) {
       // Answers come in order: one still owed now is not coming.

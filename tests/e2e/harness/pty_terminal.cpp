@@ -572,6 +572,23 @@ int PtyTerminal::PendingInput() const {
   return count;
 }
 
+std::string PtyTerminal::TakePendingInput() {
+  termios found{};
+  tcgetattr(slave_fd_, &found);
+  termios raw = found;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(slave_fd_, TCSANOW, &raw);
+  std::string pending;
+  char buffer[256];
+  for (ssize_t n; (n = read(slave_fd_, buffer, sizeof buffer)) > 0;) {
+    pending.append(buffer, static_cast<std::size_t>(n));
+  }
+  tcsetattr(slave_fd_, TCSANOW, &found);
+  return pending;
+}
+
 std::size_t Occurrences(std::string_view bytes, std::string_view needle) {
   std::size_t count = 0;
   for (std::size_t at = bytes.find(needle); at != std::string_view::npos;

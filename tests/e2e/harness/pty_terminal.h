@@ -159,6 +159,10 @@ class PtyTerminal {
   // Bytes typed that nobody has read from the terminal yet; after the exit,
   // what the shell would get.
   int PendingInput() const;
+  // The bytes typed that nobody has read yet, taken as a shell would read
+  // them, even where no line end follows (which PendingInput does not count
+  // in canonical mode). Leaves the modes as they were.
+  std::string TakePendingInput();
 
   const std::string& WorkingDirectory() const { return working_directory_; }
   pid_t Pid() const { return pid_; }  // the program's process, for /proc readings
