@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -117,6 +118,8 @@ Run WholeRun(std::size_t bytes_per_second, Milliseconds latency) {
   options.env = {"COLORTERM=truecolor"};
   options.read_bytes_per_second = bytes_per_second;
   options.latency = latency;
+  // Another build of the program, to set against this one.
+  if (const char* binary = std::getenv("KORVANE_BINARY")) options.binary = binary;
   const auto start = Clock::now();
   PtyTerminal term(options);
   std::vector<Sample> samples;

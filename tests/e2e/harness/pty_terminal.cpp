@@ -172,11 +172,12 @@ PtyTerminal::~PtyTerminal() {
 void PtyTerminal::ReaderLoop() {
   char buffer[65536];
   // A slow link: reads of a fiftieth of a second's worth, no more bytes by
-  // any moment than the rate allows.
+  // any moment than the rate allows. A link that stood idle carries no
+  // faster afterwards: it saves up no more than one read's worth.
   const std::size_t rate = options_.read_bytes_per_second;
   const std::size_t read_size = rate == 0 ? sizeof buffer : std::max<std::size_t>(1, rate / 50);
-  const auto start = std::chrono::steady_clock::now();
-  std::size_t taken = 0;
+  constexpr Milliseconds kReadPeriod = 20ms;
+  auto link_free = std::chrono::steady_clock::now();  // when it has carried what was read
   for (;;) {
     bool paused = false;
     {
@@ -187,7 +188,7 @@ void PtyTerminal::ReaderLoop() {
     const int next_due = FeedDue();
     if (rate != 0) {
       // What was read earlier is shown meanwhile, when it falls due.
-      auto due = start + std::chrono::microseconds(taken * 1000000 / rate);
+      auto due = link_free;
       const auto now = std::chrono::steady_clock::now();
       if (next_due >= 0) due = std::min(due, now + Milliseconds(next_due));
       if (due > now) {
@@ -199,8 +200,11 @@ void PtyTerminal::ReaderLoop() {
     if (poll(fds, 2, next_due < 0 ? 10 : std::min(next_due, 10)) <= 0) continue;
     if (fds[0].revents & POLLIN) {
       const ssize_t n = read(master_fd_, buffer, std::min(read_size, sizeof buffer));
+      if (n > 0 && rate != 0) {
+        link_free = std::max(link_free, std::chrono::steady_clock::now() - kReadPeriod) +
+                    std::chrono::microseconds(static_cast<std::size_t>(n) * 1000000 / rate);
+      }
       if (n > 0) {
-        taken += static_cast<std::size_t>(n);
         if (options_.latency > 0ms) {
           std::lock_guard lock(mutex_);
           delayed_.emplace_back(std::chrono::steady_clock::now() + options_.latency,
