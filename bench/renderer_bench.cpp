@@ -47,58 +47,17 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "console/cp437.h"
 #include "console/vga.h"
-#include "headless/headless_device.h"
-#include "screens/intro.h"
-#include "screens/title.h"
+#include "fade_pictures.h"
 #include "terminal/renderer.h"
 
 namespace korvane {
 namespace {
 
-struct Screen {
-  CellGrid cells{};
-  AttributePalette palette = StandardAttributePalette();
-};
-
-Screen Drawn(void (*draw)()) {
-  HeadlessDevice device;
-  ConsoleSession session(device);
-  ClearScreen();
-  draw();
-  return Screen{TheConsole().Screen().Cells()};
-}
-
-// Every code in changing attributes: the worst case for runs.
-Screen Dense() {
-  Screen screen;
-  for (std::size_t i = 0; i < screen.cells.size(); ++i) {
-    screen.cells[i] =
-        Cell{static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>((i / 3) & 0x7F)};
-  }
-  return screen;
-}
-
-const Screen& ScreenNamed(int which) {
-  static const Screen intro = Drawn(DrawIntroScreen);
-  static const Screen title = Drawn(DrawTitleScreen);
-  static const Screen dense = Dense();
-  return which == 0 ? intro : which == 1 ? title : dense;
-}
-
-const char* kScreenNames[] = {"intro", "title", "dense"};
-
-DacTable FadeStep(int step) {  // 0: full colour, 63 and on: black
-  DacTable dac = StandardDac();
-  for (DacColor& c : dac) {
-    c.r = static_cast<std::uint8_t>(std::max(0, c.r - step));
-    c.g = static_cast<std::uint8_t>(std::max(0, c.g - step));
-    c.b = static_cast<std::uint8_t>(std::max(0, c.b - step));
-  }
-  return dac;
-}
+using bench::kScreenNames;
+using bench::Screen;
+using bench::ScreenNamed;
 
 // The colour value a cell shows in a mode, as the renderer chooses it.
 std::uint32_t ModeColor(ColorMode mode, const DacTable& dac, const AttributePalette& palette,
@@ -279,9 +238,7 @@ void FadeFrame(benchmark::State& state) {
   const Screen& screen = ScreenNamed(static_cast<int>(state.range(1)));
   // Out from full colour to black, then back in: 150 frames, each one step
   // away from the one before.
-  std::vector<DacTable> steps;
-  for (int step = 1; step <= 75; ++step) steps.push_back(FadeStep(step));
-  for (int step = 74; step >= 0; --step) steps.push_back(FadeStep(step));
+  const std::vector<DacTable> steps = bench::FadeSteps();
   std::size_t bound = 0;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     bound += LowerBound(mode, screen, steps[i], &steps[(i + steps.size() - 1) % steps.size()],
