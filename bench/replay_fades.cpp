@@ -6,8 +6,9 @@
 // another tree's, so that two renderers meet the very same frames.
 // Usage: replay_fades FILE [benchmark options]
 //
-// It needs nothing from the renderer but its constructor, Render and (where
-// the renderer has it) UseRepeat.
+// It needs nothing from the renderer but its constructor (from what the
+// terminal can do, or from an older tree's colour depth and UseRepeat) and
+// Render.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -20,6 +21,9 @@
 
 #include "console/device.h"
 #include "terminal/renderer.h"
+#if __has_include("terminal/terminal_abilities.h")
+#include "terminal/terminal_abilities.h"
+#endif
 
 namespace korvane {
 namespace {
@@ -71,6 +75,15 @@ bool ReadPictures(const char* path, std::vector<Picture>& pictures) {
   return true;
 }
 
+// A renderer told what the terminal can do, or (an older one) only its
+// colour depth and whether it repeats.
+#if __has_include("terminal/terminal_abilities.h")
+std::unique_ptr<Renderer> NewRenderer(int mode, bool repeat) {
+  return std::make_unique<Renderer>(
+      TerminalAbilitiesOf(static_cast<ColourMode>(mode), {.repeats = repeat}));
+}
+constexpr bool kHasRepeat = true;
+#else
 template <typename R>
 concept Repeats = requires(R& renderer) {
   renderer.UseRepeat(true);
@@ -78,20 +91,24 @@ concept Repeats = requires(R& renderer) {
 constexpr bool kHasRepeat = Repeats<Renderer>;
 
 template <typename R>
-std::unique_ptr<R> NewRenderer(ColorMode mode, bool repeat) {
-  auto renderer = std::make_unique<R>(mode);
+std::unique_ptr<R> NewRendererOf(int mode, bool repeat) {
+  auto renderer = std::make_unique<R>(static_cast<ColorMode>(mode));
   if constexpr (Repeats<R>) renderer->UseRepeat(repeat);
   return renderer;
 }
+std::unique_ptr<Renderer> NewRenderer(int mode, bool repeat) {
+  return NewRendererOf<Renderer>(mode, repeat);
+}
+#endif
 
-void Replay(benchmark::State& state, const Picture& picture, ColorMode mode, bool repeat) {
+void Replay(benchmark::State& state, const Picture& picture, int mode, bool repeat) {
   const auto frame_of = [&](const DacTable& dac) {
     return Frame{picture.cells, dac, picture.palette, 1, 1, false};
   };
   // The bytes of one replay, outside the timing.
   std::size_t bytes = 0;
   {
-    const auto renderer = NewRenderer<Renderer>(mode, repeat);
+    const auto renderer = NewRenderer(mode, repeat);
     std::string out;
     for (std::size_t f = 0; f < picture.frames.size(); ++f) {
       out.clear();
@@ -102,7 +119,7 @@ void Replay(benchmark::State& state, const Picture& picture, ColorMode mode, boo
   std::string out;
   for (auto _ : state) {
     state.PauseTiming();
-    const auto renderer = NewRenderer<Renderer>(mode, repeat);
+    const auto renderer = NewRenderer(mode, repeat);
     state.ResumeTiming();
     for (const DacTable& dac : picture.frames) {
       out.clear();
@@ -141,8 +158,8 @@ int main(int argc, char** argv) {
         const std::string name = "FadeFrame/mode:" + std::to_string(mode) +
                                  "/screen:" + std::to_string(which) +
                                  "/rep:" + std::to_string(repeat);
-        benchmark::RegisterBenchmark(name.c_str(), korvane::Replay, pictures[which],
-                                     static_cast<korvane::ColorMode>(mode), repeat != 0)
+        benchmark::RegisterBenchmark(name.c_str(), korvane::Replay, pictures[which], mode,
+                                     repeat != 0)
             ->Unit(benchmark::kMicrosecond);
       }
     }
