@@ -116,6 +116,8 @@ void Renderer::AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::
 }
 
 void Renderer::MoveTo(int column, int row, std::string& out) {
+  // Most cells drawn follow the one before.
+  if (column == terminal_.cursor_column && row == terminal_.cursor_row) return;
   CursorMove(out, terminal_.cursor_column, terminal_.cursor_row, column, row);
   terminal_.cursor_column = column;
   terminal_.cursor_row = row;
@@ -220,7 +222,8 @@ std::uint64_t Renderer::ShapeOf(const Colours& colours) const {
 }
 
 void Renderer::AppendCell(const Cell& cell, const Colours& colours, int index, std::string& out) {
-  AppendSgr(colours.Fg(cell), colours.Bg(cell), !IsBlankGlyph(cell.ch), out);
+  if (!colours.InForce(cell, terminal_.sgr_fg, terminal_.sgr_bg))
+    AppendSgr(colours.Fg(cell), colours.Bg(cell), !IsBlankGlyph(cell.ch), out);
   glyph_runs_.Append(Cp437ToUtf8(cell.ch), out);
   drawn_[static_cast<std::size_t>(index)] = true;
 }

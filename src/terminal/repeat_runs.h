@@ -32,7 +32,11 @@ class GlyphRuns {
     }
     if (count_ > 1) Finish(out);
     start_ = out.size();
-    out.append(glyph.data(), glyph.size());
+    if (glyph.size() == 1) {
+      out.push_back(glyph[0]);
+    } else {
+      out.append(glyph.data(), glyph.size());
+    }
     end_ = out.size();
     glyph_ = glyph;
     count_ = 1;
