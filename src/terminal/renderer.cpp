@@ -576,6 +576,7 @@ void Renderer::AppendFrame(const Frame& frame, const Colours& colours, Order ord
   glyph_runs_.Start(abilities_.repeats);
   if (abilities_.palette_slots) AppendPalette(colours.rgb, out);
   AppendCursorHiding(frame, out);
+  cells_from_ = out.size();
   switch (order) {
     case Order::kReading:
       AppendChangedCells(frame, colours, out);
@@ -620,6 +621,63 @@ void Renderer::FindDrawnCells(const CellGrid& cells) {
   }
 }
 
+std::size_t Renderer::ReadingBytesAtLeast(const Frame& frame, const Terminal& before) const {
+  // What the reading order writes from the first changed cell on: each
+  // cell's glyph, an SGR wherever its colours are not in force (bridged
+  // cells never need one) and, between runs, a move or the cells between
+  // rewritten, whichever it chose: at least the cheaper of the move and a
+  // byte a cell. Where the terminal repeats, a run of one glyph costs at
+  // least the glyph and three bytes, and rewritten cells may go in a
+  // repeat: nothing.
+  const bool repeats = abilities_.repeats;
+  std::uint32_t fg = before.sgr_fg, bg = before.sgr_bg;
+  int column_at = before.cursor_column, row_at = before.cursor_row;
+  std::size_t bytes = 0;
+  int last = -2;               // the changed cell before
+  std::uint8_t run_glyph = 0;  // of the changed cells in a row of one glyph
+  std::size_t run = 0, run_bytes = 0;
+  const auto end_run = [&] {
+    bytes += repeats && run > 1 ? std::min(run * run_bytes, run_bytes + 3) : run * run_bytes;
+    run = 0;
+  };
+  for (const int index : changed_cells_) {
+    const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
+    const int row = index / kScreenColumns + 1, column = index % kScreenColumns + 1;
+    const bool follows = index == last + 1 && column > 1;
+    if (!follows) {
+      int step = CursorMoveBytes(column_at, row_at, column, row);
+      const int gap = column - column_at;
+      if (row == row_at && column_at > 0 && gap > 0 && gap <= kLongestMoveBytes)
+        step = std::min(step, repeats ? 0 : gap);
+      bytes += static_cast<std::size_t>(step);
+    }
+    if (!follows || cell.ch != run_glyph) {
+      end_run();
+      run_glyph = cell.ch;
+      run_bytes = Cp437ToUtf8(cell.ch).size();
+    }
+    const bool blank = IsBlankGlyph(cell.ch);
+    const std::uint32_t cell_fg = colour_texts_[cell.attr & 0x0F].value;
+    const std::uint32_t cell_bg = colour_texts_[(cell.attr >> 4) & 0x0F].value;
+    const bool set_fg = !blank && cell_fg != fg, set_bg = cell_bg != bg;
+    if (set_fg || set_bg) {
+      end_run();  // an SGR ends a run of repeats
+      run_glyph = cell.ch;
+      bytes += escape::kCsi.size() + 1 + (set_fg && set_bg ? 1 : 0) +
+               (set_fg ? colour_texts_[cell.attr & 0x0F].fg.size() : 0) +
+               (set_bg ? colour_texts_[(cell.attr >> 4) & 0x0F].bg.size() : 0);
+      if (set_fg) fg = cell_fg;
+      if (set_bg) bg = cell_bg;
+    }
+    ++run;
+    last = index;
+    column_at = ColumnAfter(column);
+    row_at = row;
+  }
+  end_run();
+  return bytes;
+}
+
 void Renderer::AppendCheapestFrame(const Frame& frame, const Colours& colours,
                                    const Terminal& before) {
   const std::uint64_t shape = ShapeOf(colours);
@@ -641,10 +699,14 @@ void Renderer::AppendCheapestFrame(const Frame& frame, const Colours& colours,
   // Reading order; a colour at a time, where colours alternate along the
   // rows and it costs fewer SGRs than it costs moves; and where few runs
   // change, the cheapest order of them, which saves moves. A frame of
-  // more runs follows its picture's order only when it draws the whole
-  // picture: in the steps of a fade a colour at a time is the shorter.
-  AppendFrame(frame, colours, Order::kReading, body_);
-  Order winner = Order::kReading;
+  // many runs is drawn a colour at a time first, and in reading order only
+  // where that can be shorter; it follows its picture's order only when it
+  // draws the whole picture: in the steps of a fade a colour at a time is
+  // the shorter.
+  FindPieces(frame, colours, false, pieces_of_frame_);
+  const bool few_runs = pieces_of_frame_.size() <= kMostSearchedPieces;
+  Order winner = few_runs ? Order::kReading : Order::kByColour;
+  AppendFrame(frame, colours, winner, body_);
   if (pieces_apart_ > 1) {
     Terminal best = terminal_;
     int best_pieces = pieces_apart_;
@@ -658,12 +720,14 @@ void Renderer::AppendCheapestFrame(const Frame& frame, const Colours& colours,
       best = terminal_;
       best_pieces = pieces_apart_;
     };
-    try_order(Order::kByColour);
-    FindPieces(frame, colours, false, pieces_of_frame_);
-    const bool whole_picture = changed_cells_.size() == shown_.size();
-    if (pieces_of_frame_.size() <= kMostSearchedPieces ||
-        (whole_picture && PictureOrdered(frame))) {
+    if (few_runs) {
+      try_order(Order::kByColour);
       try_order(Order::kCheapest);
+    } else {
+      if (cells_from_ + ReadingBytesAtLeast(frame, before) < body_.size())
+        try_order(Order::kReading);
+      if (changed_cells_.size() == shown_.size() && PictureOrdered(frame))
+        try_order(Order::kCheapest);
     }
     terminal_ = best;
     pieces_apart_ = best_pieces;

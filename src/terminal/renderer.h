@@ -188,6 +188,9 @@ class Renderer {
   // or in each order that may be cheapest, keeping the shortest; `before` is
   // what the terminal shows as the frame starts.
   void AppendCheapestFrame(const Frame& frame, const Colours& colours, const Terminal& before);
+  // Fewest bytes the reading order can write for the changed cells, from a
+  // terminal that shows `before`: a bound, found without writing them.
+  std::size_t ReadingBytesAtLeast(const Frame& frame, const Terminal& before) const;
 
   TerminalAbilities abilities_;
   Terminal terminal_;
@@ -200,6 +203,9 @@ class Renderer {
   // Pieces of the frame being rendered that the terminal could show apart:
   // runs of cells and palette slots.
   int pieces_apart_ = 0;
+  // Where the changed cells start in the frame being written (after the
+  // palette and the cursor's hiding, the same in every order).
+  std::size_t cells_from_ = 0;
   std::string body_;
   std::string other_order_;
   // The changed cells of the frame, in reading order; by colour group.
