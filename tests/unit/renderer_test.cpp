@@ -94,6 +94,18 @@ Picture Blank() {
   return picture;
 }
 
+// Two stems of a letter (lines) in columns 10 and 20, rows 5-8, in `attr`.
+Picture Stems(std::uint8_t attr) {
+  Picture picture = Blank();
+  for (int row = 5; row <= 8; ++row) {
+    picture.At(10, row) = Cell{0xB3, attr};
+    picture.At(20, row) = Cell{0xB3, attr};
+  }
+  return picture;
+}
+// A stem drawn downwards: a line feed and a backspace a cell.
+const std::string kDownAStem = "\u2502\n\b\u2502\n\b\u2502\n\b\u2502";
+
 // Every CP437 code in four attributes: rows 1-4 in 0x07, 5-8 in 0x1E, 9-12
 // in 0x4F, 13-16 in 0x70.
 Picture AllGlyphs() {
@@ -420,18 +432,14 @@ TEST(Renderer, ChangedCellsAreDrawnInTheOrderThatCostsLeast) {
   // and a backspace a cell, where along the rows every cell costs a move.
   Renderer renderer(TerminalAbilitiesOf(ColourMode::kIndexed16));
   Emulator emulator;
-  Picture picture = Blank();
-  for (int row = 5; row <= 8; ++row) {
-    picture.At(10, row) = Cell{0xB3, 0x07};
-    picture.At(20, row) = Cell{0xB3, 0x07};
-  }
+  Picture picture = Stems(0x07);
   emulator.Feed(Render(renderer, picture));
   for (int row = 5; row <= 8; ++row) {
     picture.At(10, row).attr = 0x0D;
     picture.At(20, row).attr = 0x0D;
   }
   const std::string out = Render(renderer, picture);
-  EXPECT_NE(out.find("\u2502\n\b\u2502\n\b\u2502\n\b\u2502"), std::string::npos) << out;
+  EXPECT_NE(out.find(kDownAStem), std::string::npos) << out;
   // In reading order it would be 86 bytes: a move along and one back per row.
   EXPECT_LE(out.size(), 71u) << out;
   emulator.Feed(out);
@@ -444,11 +452,7 @@ TEST(Renderer, ChangedCellsAreDrawnInTheOrderThatCostsLeast) {
 // it, as the shapes come and go.
 TEST(Renderer, EveryStepOfAFadeOutAndBackShowsExactly) {
   // Two letter stems among every glyph: runs few and many.
-  Picture stems = Blank();
-  for (int row = 5; row <= 8; ++row) {
-    stems.At(10, row) = Cell{0xB3, 0x0D};
-    stems.At(20, row) = Cell{0xB3, 0x0D};
-  }
+  Picture stems = Stems(0x0D);
   stems.At(30, 12) = Cell{'K', 0x1E};
   const struct {
     const char* name;
@@ -490,17 +494,13 @@ TEST(Renderer, AShapeMetAgainIsDrawnInTheOrderFoundForIt) {
   // cells, and each is drawn down the stems as the first was.
   Renderer renderer(TerminalAbilitiesOf(ColourMode::kTrueColour));
   Emulator emulator;
-  Picture picture = Blank();
-  for (int row = 5; row <= 8; ++row) {
-    picture.At(10, row) = Cell{0xB3, 0x0D};
-    picture.At(20, row) = Cell{0xB3, 0x0D};
-  }
+  Picture picture = Stems(0x0D);
   emulator.Feed(Render(renderer, picture));
   const DacColor kFlips[] = {{63, 0, 0}, {0, 0, 63}, {63, 0, 0}, {0, 0, 63}};
   for (const DacColor& colour : kFlips) {
     picture.dac[picture.palette[13]] = colour;
     const std::string out = Render(renderer, picture);
-    EXPECT_NE(out.find("\u2502\n\b\u2502\n\b\u2502\n\b\u2502"), std::string::npos) << out;
+    EXPECT_NE(out.find(kDownAStem), std::string::npos) << out;
     emulator.Feed(out);
     ExpectShows(emulator, picture, ColourMode::kTrueColour, "a flip of the stems' colour");
   }
