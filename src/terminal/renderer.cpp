@@ -394,7 +394,7 @@ bool Renderer::BridgeTo(const Frame& frame, const Colours& colours, int column, 
 }
 
 bool Renderer::FindPieces(const Frame& frame, const Colours& colours, bool every_cell,
-                          std::vector<Piece>& pieces) {
+                          std::size_t most, std::vector<Piece>& pieces) {
   pieces.clear();
   // Adds a cell, in reading order, to the last piece or to one of its own;
   // false when that is one too many.
@@ -407,7 +407,7 @@ bool Renderer::FindPieces(const Frame& frame, const Colours& colours, bool every
                        piece->bg == colours.Bg(cell) &&
                        (blank || !piece->has_fg || piece->fg == colours.Fg(cell));
     if (!joins) {
-      if (every_cell && pieces.size() == kMostPieces) return false;
+      if (pieces.size() == most) return false;
       pieces.push_back(Piece{row, column, column, 0, colours.Bg(cell), false});
       piece = &pieces.back();
     }
@@ -416,7 +416,9 @@ bool Renderer::FindPieces(const Frame& frame, const Colours& colours, bool every
     return true;
   };
   if (!every_cell) {
-    for (const int index : changed_cells_) add(index);
+    for (const int index : changed_cells_) {
+      if (!add(index)) return false;
+    }
     return true;
   }
   for (int index = 0; index < kScreenColumns * kScreenRows; ++index) {
@@ -507,7 +509,7 @@ bool Renderer::PictureOrdered(const Frame& frame) {
   static const DacTable kStandard = StandardDac();
   const Frame standard{frame.cells, kStandard, frame.attribute_palette};
   const Colours colours = ColoursOf(standard);
-  picture_ordered_ = FindPieces(standard, colours, true, picture_pieces_);
+  picture_ordered_ = FindPieces(standard, colours, true, kMostPieces, picture_pieces_);
   if (!picture_ordered_) return false;
   CostSteps(standard, colours, picture_pieces_);
   const std::vector<int> order = CheapestDrawOrder(draw_costs_, kPictureRounds);
@@ -686,7 +688,7 @@ void Renderer::AppendCheapestFrame(const Frame& frame, const Colours& colours,
     // A shape met before (a step of a fade like an earlier one): its order,
     // with its runs in the order searched for then.
     if (remembered.order == Order::kCheapest) {
-      FindPieces(frame, colours, false, pieces_of_frame_);
+      FindPieces(frame, colours, false, kAllPieces, pieces_of_frame_);
       if (remembered.frame_order.size() == pieces_of_frame_.size()) {
         frame_order_ = remembered.frame_order;
         last_searched_ = pieces_of_frame_;
@@ -703,8 +705,7 @@ void Renderer::AppendCheapestFrame(const Frame& frame, const Colours& colours,
   // where that can be shorter; it follows its picture's order only when it
   // draws the whole picture: in the steps of a fade a colour at a time is
   // the shorter.
-  FindPieces(frame, colours, false, pieces_of_frame_);
-  const bool few_runs = pieces_of_frame_.size() <= kMostSearchedPieces;
+  const bool few_runs = FindPieces(frame, colours, false, kMostSearchedPieces, pieces_of_frame_);
   Order winner = few_runs ? Order::kReading : Order::kByColour;
   AppendFrame(frame, colours, winner, body_);
   if (pieces_apart_ > 1) {
@@ -726,8 +727,10 @@ void Renderer::AppendCheapestFrame(const Frame& frame, const Colours& colours,
     } else {
       if (cells_from_ + ReadingBytesAtLeast(frame, before) < body_.size())
         try_order(Order::kReading);
-      if (changed_cells_.size() == shown_.size() && PictureOrdered(frame))
+      if (changed_cells_.size() == shown_.size() && PictureOrdered(frame)) {
+        FindPieces(frame, colours, false, kAllPieces, pieces_of_frame_);
         try_order(Order::kCheapest);
+      }
     }
     terminal_ = best;
     pieces_apart_ = best_pieces;

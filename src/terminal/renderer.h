@@ -107,9 +107,10 @@ class Renderer {
     bool has_fg = false;             // false: only blanks, any foreground will do
     int fg_bytes = 0, bg_bytes = 0;  // of each colour in an SGR
   };
-  // Splits the changed cells (or every cell) into pieces; false when every
-  // cell makes too many to order in the time of a frame.
-  bool FindPieces(const Frame& frame, const Colours& colours, bool every_cell,
+  // Splits the changed cells (or every cell) into pieces; false, and no
+  // further, where they make more than `most`.
+  static constexpr std::size_t kAllPieces = kScreenColumns * kScreenRows;
+  bool FindPieces(const Frame& frame, const Colours& colours, bool every_cell, std::size_t most,
                   std::vector<Piece>& pieces);
   // Whether the frame's picture has an order of its runs, found for the
   // first frame that shows it.
