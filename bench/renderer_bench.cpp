@@ -34,7 +34,8 @@
 // as a background, as the renderer draws it.
 //
 // Drawing those blocks as blanks (so that no font shows a seam between
-// rows) changed the bytes of a fade frame, with REP / without, from: intro
+// rows) changed the bytes of a fade frame, with REP / without, on the art of
+// the time (both screens have been painted anew since), from: intro
 // 1910 / 2345 to 1817 / 2082 in 24-bit colour, 536 / 645 to 511 / 592 in
 // 256, 110 / 136 to 100 / 119 in 16; title 1982 / 2167 to 2337 / 2512,
 // 719 / 770 to 839 / 887, 79 / 85 to 89 / 95 (its blocks stand beside
