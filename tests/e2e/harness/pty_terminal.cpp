@@ -146,6 +146,7 @@ PtyTerminal::PtyTerminal(RunOptions options) : options_(std::move(options)) {
   }
   close(stderr_pipe[1]);
   stderr_fd_ = stderr_pipe[0];
+  if (pipe2(wake_fds_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe failed");
   reader_ = std::thread([this] { ReaderLoop(); });
 }
 
@@ -158,7 +159,11 @@ PtyTerminal::~PtyTerminal() {
     std::lock_guard lock(mutex_);
     stop_reader_ = true;
   }
+  WakeReader();
   if (reader_.joinable()) reader_.join();
+  for (int fd : wake_fds_) {
+    if (fd >= 0) close(fd);
+  }
   if (master_fd_ >= 0) close(master_fd_);
   if (slave_fd_ >= 0) close(slave_fd_);
   if (stderr_fd_ >= 0) close(stderr_fd_);
@@ -188,8 +193,17 @@ void PtyTerminal::ReaderLoop() {
       const auto due = start + std::chrono::microseconds(taken * 1000000 / rate);
       if (due > std::chrono::steady_clock::now()) std::this_thread::sleep_until(due);
     }
-    pollfd fds[2] = {{paused ? -1 : master_fd_, POLLIN, 0}, {stderr_fd_, POLLIN, 0}};
-    if (poll(fds, 2, 10) <= 0) continue;
+    // Sleeps until there is output, or until the wake pipe says that the
+    // pause or the stop has changed: a thousand idle terminals cost nothing.
+    pollfd fds[3] = {{paused ? -1 : master_fd_, POLLIN, 0},
+                     {stderr_fd_, POLLIN, 0},
+                     {wake_fds_[0], POLLIN, 0}};
+    if (poll(fds, 3, -1) <= 0) continue;
+    if (fds[2].revents & POLLIN) {
+      char drained[64];
+      while (read(wake_fds_[0], drained, sizeof drained) > 0) {
+      }
+    }
     if (fds[0].revents & POLLIN) {
       const ssize_t n = read(master_fd_, buffer, std::min(read_size, sizeof buffer));
       if (n > 0) {
@@ -442,8 +456,17 @@ std::string PtyTerminal::StandardError() const {
 }
 
 void PtyTerminal::PauseReading(bool paused) {
-  std::lock_guard lock(mutex_);
-  reading_paused_ = paused;
+  {
+    std::lock_guard lock(mutex_);
+    reading_paused_ = paused;
+  }
+  WakeReader();
+}
+
+void PtyTerminal::WakeReader() {
+  const char byte = 1;
+  // A full pipe already holds a wake-up.
+  [[maybe_unused]] const ssize_t ignored = write(wake_fds_[1], &byte, 1);
 }
 
 void PtyTerminal::Resize(int columns, int rows) {
