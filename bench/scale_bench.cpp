@@ -98,6 +98,8 @@ std::vector<Frame> FramesOf(
 struct Fades {
   std::vector<double> seconds;
   double worst_gap = 0;
+  int worst_gap_fade = 0;  // which of the run's fades (1: the first) it is in
+  int gaps_over_70ms = 0;
 };
 
 // The frames that change the colours: each sets some, and its brightest
@@ -146,7 +148,12 @@ Fades FadesOf(const std::vector<Frame>& frames,
         direction = now;
         started = frame.at;
       } else {
-        fades.worst_gap = std::max(fades.worst_gap, seconds(frame.at - last_change));
+        const double gap = seconds(frame.at - last_change);
+        if (gap > 0.070) ++fades.gaps_over_70ms;
+        if (gap > fades.worst_gap) {
+          fades.worst_gap = gap;
+          fades.worst_gap_fade = static_cast<int>(fades.seconds.size()) + 1;
+        }
       }
       last_change = frame.at;
     }
@@ -171,6 +178,7 @@ Fades FadesOf(const std::vector<Frame>& frames,
 struct Memory {
   long pss_kb = 0;
   long private_kb = 0;
+  long peak_rss_kb = 0;  // the kernel's high-water mark of its resident pages
 };
 
 Memory MemoryOf(pid_t pid) {
@@ -182,6 +190,10 @@ Memory MemoryOf(pid_t pid) {
     if (line.starts_with("Private_Clean:") || line.starts_with("Private_Dirty:")) {
       memory.private_kb += kb();
     }
+  }
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) memory.peak_rss_kb = std::atol(line.c_str() + 6);
   }
   return memory;
 }
@@ -217,6 +229,7 @@ Run OneRun(const std::string& program) {
     const Memory now = MemoryOf(term.Pid());
     run.memory.pss_kb = std::max(run.memory.pss_kb, now.pss_kb);
     run.memory.private_kb = std::max(run.memory.private_kb, now.private_kb);
+    run.memory.peak_rss_kb = std::max(run.memory.peak_rss_kb, now.peak_rss_kb);
     PtyTerminal::Sleep(1000ms);
   }
   run.finished = term.WaitForExitCode(5s) == 0 &&
@@ -280,13 +293,19 @@ void BM_ConcurrentRuns(benchmark::State& state) {
   std::size_t finished = 0;
   std::vector<double> all;
   double worst_gap = 0;
-  long pss_kb = 0, private_kb = 0;
+  int worst_gap_fade = 0, gaps_over_70ms = 0;
+  long pss_kb = 0, private_kb = 0, peak_rss_kb = 0;
   for (const Run& run : runs) {
     finished += run.finished ? 1 : 0;
     all.insert(all.end(), run.fades.seconds.begin(), run.fades.seconds.end());
-    worst_gap = std::max(worst_gap, run.fades.worst_gap);
+    if (run.fades.worst_gap > worst_gap) {
+      worst_gap = run.fades.worst_gap;
+      worst_gap_fade = run.fades.worst_gap_fade;
+    }
+    gaps_over_70ms += run.fades.gaps_over_70ms;
     pss_kb += run.memory.pss_kb;
     private_kb += run.memory.private_kb;
+    peak_rss_kb = std::max(peak_rss_kb, run.memory.peak_rss_kb);
   }
   std::sort(all.begin(), all.end());
   const auto at = [&](double q) {
@@ -301,12 +320,14 @@ void BM_ConcurrentRuns(benchmark::State& state) {
   state.counters["fade_median_s"] = at(0.5);
   state.counters["fade_max_s"] = at(1);
   state.counters["worst_step_gap_ms"] = worst_gap * 1000;
+  state.counters["worst_gap_in_fade"] = worst_gap_fade;
+  state.counters["gaps_over_70ms"] = gaps_over_70ms;
   state.counters["cpu_s_per_run"] = per_run(CpuSeconds(after) - CpuSeconds(before));
   // The benchmark's own share: the terminal emulators and the typing.
   state.counters["harness_cpu_s_per_run"] =
       per_run(CpuSeconds(self_after) - CpuSeconds(self_before));
   // The largest of the runs' peaks, shared pages and all.
-  state.counters["peak_rss_MB"] = static_cast<double>(after.ru_maxrss) / 1024.0;
+  state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb) / 1024.0;
   state.counters["pss_MB_per_run"] = per_run(static_cast<double>(pss_kb) / 1024.0);
   state.counters["private_MB_per_run"] = per_run(static_cast<double>(private_kb) / 1024.0);
   state.counters["cores"] = static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN));

@@ -125,8 +125,12 @@ PtyTerminal::PtyTerminal(RunOptions options) : options_(std::move(options)) {
   for (const std::string& a : options_.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
+  // vfork: the child borrows our memory until it execs, so starting a run
+  // costs the same however many runs (and threads) this process holds; a
+  // fork would copy the page tables of all of them, under a lock that
+  // stalls every other thread meanwhile. The child only makes system calls.
+  pid_ = vfork();
+  if (pid_ < 0) throw std::runtime_error("vfork failed");
   if (pid_ == 0) {
     setsid();
     ioctl(slave_fd_, TIOCSCTTY, 0);
