@@ -1,9 +1,23 @@
 // Many applicants on one machine: N whole runs of the real program at once,
 // as one process a connection serves them (audio off, each in a
-// pseudo-terminal and a directory of its own, keys typed ahead as soon as
-// each screen asks). Reports, over all runs, the length of every fade as the
-// terminal received it, the worst gap between two steps of a fade, and CPU
-// seconds and peak memory per run; the machine's cores and load beside them.
+// pseudo-terminal and a directory of its own, every key typed ahead). Reports,
+// over all runs, the length of every fade as the terminal received it, the
+// worst gap between two steps of a fade (and how many passed 70 ms), CPU
+// seconds per run (the programs', and the benchmark's own for its terminal
+// emulators), memory per run (peak RSS, proportional share, private pages),
+// and the machine's cores and load beside them.
+//
+// As root, in a few minutes (1,000 runs take about 40 s each time):
+//
+//   ulimit -Hn 65536; ulimit -u unlimited   # it raises its soft limit itself
+//   echo 8192 > /proc/sys/kernel/pty/max   # if it holds fewer than 1,000 free
+//   build/bench/scale_bench                          # every N
+//   build/bench/scale_bench --benchmark_filter='runs:1000/'
+//   build/bench/scale_bench --program=/path/to/other/korvane-appgen
+//
+// start_over_ms spreads the starts evenly over that long, as connections
+// arrive; 0 starts every run at once, so that every run's costly frames
+// (the first of each picture) fall on the same steps.
 //
 // The fades are read off the bytes as they arrived: each frame of a fade is
 // a synchronized-output frame, and its brightness is the brightest colour
@@ -351,6 +365,13 @@ BENCHMARK(BM_ConcurrentRuns)
 }  // namespace korvane::e2e
 
 int main(int argc, char** argv) {
+  // Five descriptors a run (the pty's two ends, stderr, the reader's wake
+  // pipe): the soft limit goes up to the hard one.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
   korvane::e2e::g_program = korvane::e2e::TakeProgramOption(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -258,7 +258,10 @@ void TerminalDevice::Present(const Frame& frame) {
   newest_sent_ = false;
   have_frame_ = true;
   if (Tty::TakeResized()) HandleResize();
-  Pump();
+  // A key wait with a key already typed does not wait: its frame gives way
+  // to the next one, so text typed ahead (or pasted) is drawn once, not a
+  // frame per key.
+  if (frame.step || !decoder_.HasKey()) Pump();
   UpdateLeaveBytes();
 }
 
@@ -319,10 +322,10 @@ std::optional<KeyEvent> TerminalDevice::WaitForKey(std::optional<TimeMs> deadlin
   for (;;) {
     if (Tty::TakeResized()) HandleResize();
     if (Tty::TakeInterrupt()) return kBreakKey;
-    Pump();
     decoder_.Advance(Now());
     HandleReplies();
     if (auto key = decoder_.NextKey()) return key;
+    Pump();
     if (input_closed_) {
       // The terminal is gone: nobody is left to type.
       throw ProgramExit{kExitNotStarted};
