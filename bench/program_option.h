@@ -1,10 +1,12 @@
 // The program a benchmark runs: the one built beside it, or another build of
 // it given as --program=PATH (or --program PATH), so the same benchmark runs
-// two builds side by side. The option is taken out of the arguments before
-// Google Benchmark reads them.
+// two builds side by side (a relative PATH is taken from the current
+// directory). The option is taken out of the arguments before Google
+// Benchmark reads them.
 #pragma once
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -25,7 +27,8 @@ inline std::string TakeProgramOption(int& argc, char** argv) {
   }
   argc = kept;
   argv[argc] = nullptr;
-  return program;
+  // Each run starts in a directory of its own.
+  return std::filesystem::absolute(program).string();
 }
 
 }  // namespace korvane::e2e
