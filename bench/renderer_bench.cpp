@@ -101,24 +101,24 @@ DacTable FadeStep(int step) {  // 0: full colour, 63 and on: black
 }
 
 // The colour value a cell shows in a mode, as the renderer chooses it.
-std::uint32_t ModeColor(ColorMode mode, const DacTable& dac, const AttributePalette& palette,
+std::uint32_t ModeColor(ColourMode mode, const DacTable& dac, const AttributePalette& palette,
                         int pc) {
-  return ColorValue(mode, ToRgb8(dac[palette[static_cast<std::size_t>(pc)]]), pc);
+  return ColourValue(mode, ToRgb8(dac[palette[static_cast<std::size_t>(pc)]]), pc);
 }
 
 // One SGR setting the foreground, the background or both.
-std::size_t SgrBytes(ColorMode mode, std::optional<std::uint32_t> fg,
+std::size_t SgrBytes(ColourMode mode, std::optional<std::uint32_t> fg,
                      std::optional<std::uint32_t> bg) {
   const auto digits = [](std::uint32_t v) -> std::size_t { return v >= 100 ? 3 : v >= 10 ? 2 : 1; };
   const auto part = [&](std::uint32_t v, bool background) -> std::size_t {
     switch (mode) {
-      case ColorMode::kTrueColor:
+      case ColourMode::kTrueColour:
         return 5 + digits(v >> 16) + 1 + digits((v >> 8) & 255) + 1 + digits(v & 255);
-      case ColorMode::kIndexed256:
+      case ColourMode::kIndexed256:
         return 5 + digits(v);
-      case ColorMode::kIndexed16:
+      case ColourMode::kIndexed16:
         return background && v >= 8 ? 3 : 2;
-      case ColorMode::kLinuxConsole:
+      case ColourMode::kLinuxConsole:
         return background ? 2 : v >= 8 ? 4 : 5;  // bold or normal intensity with the colour
     }
     return 0;
@@ -128,8 +128,8 @@ std::size_t SgrBytes(ColorMode mode, std::optional<std::uint32_t> fg,
 
 // The parameter bytes that set a colour. The Linux console's foreground
 // may need no change of intensity: its colour alone, 2 bytes.
-std::size_t ColourPartBytes(ColorMode mode, std::uint32_t value, bool background) {
-  if (mode == ColorMode::kLinuxConsole) return 2;
+std::size_t ColourPartBytes(ColourMode mode, std::uint32_t value, bool background) {
+  if (mode == ColourMode::kLinuxConsole) return 2;
   return SgrBytes(mode, background ? std::nullopt : std::optional(value),
                   background ? std::optional(value) : std::nullopt) -
          3;
@@ -137,7 +137,7 @@ std::size_t ColourPartBytes(ColorMode mode, std::uint32_t value, bool background
 
 // The lower bound described at the top, of the frame with `dac` after the
 // frame with `before` (none: a terminal that shows nothing known).
-std::size_t LowerBound(ColorMode mode, const Screen& screen, const DacTable& dac,
+std::size_t LowerBound(ColourMode mode, const Screen& screen, const DacTable& dac,
                        const DacTable* before, bool repeat) {
   struct Looks {
     std::uint8_t glyph = 0;
@@ -149,7 +149,7 @@ std::size_t LowerBound(ColorMode mode, const Screen& screen, const DacTable& dac
     // A full block (or a half block of one colour) goes out as a blank on
     // its colour wherever that colour shows as a background.
     const bool one_colour = cell.ch == 0xDB || ((cell.ch == 0xDC || cell.ch == 0xDF) && fg == bg);
-    if (one_colour && (mode != ColorMode::kLinuxConsole || fg < 8)) {
+    if (one_colour && (mode != ColourMode::kLinuxConsole || fg < 8)) {
       return Looks{0x20, 0, ModeColor(mode, table, screen.palette, fg), true};
     }
     return Looks{cell.ch, ModeColor(mode, table, screen.palette, fg),
@@ -209,7 +209,7 @@ std::size_t LowerBound(ColorMode mode, const Screen& screen, const DacTable& dac
   const std::size_t sgr =
       fg_bytes + bg_bytes + 3 * std::max(fg_count, bg_count) + std::min(fg_count, bg_count);
   std::size_t palette = 0;
-  if (mode == ColorMode::kLinuxConsole) {
+  if (mode == ColourMode::kLinuxConsole) {
     // The console shows its palette: only slots that change cost bytes, and
     // no cell changes.
     for (int pc = 0; pc < 16; ++pc) {
@@ -255,11 +255,10 @@ void AddBreakdown(const std::string& out, Breakdown& b) {
 }
 
 void FullFrame(benchmark::State& state) {
-  const auto mode = static_cast<ColorMode>(state.range(0));
+  const auto mode = static_cast<ColourMode>(state.range(0));
   const Screen& screen = ScreenNamed(static_cast<int>(state.range(1)));
   const DacTable dac = StandardDac();
-  Renderer renderer(mode);
-  renderer.UseRepeat(state.range(2) != 0);
+  Renderer renderer(TerminalAbilitiesOf(mode, {.repeats = state.range(2) != 0}));
   std::string out;
   for (auto _ : state) {
     renderer.Invalidate();
@@ -275,7 +274,7 @@ void FullFrame(benchmark::State& state) {
 }
 
 void FadeFrame(benchmark::State& state) {
-  const auto mode = static_cast<ColorMode>(state.range(0));
+  const auto mode = static_cast<ColourMode>(state.range(0));
   const Screen& screen = ScreenNamed(static_cast<int>(state.range(1)));
   // Out from full colour to black, then back in: 150 frames, each one step
   // away from the one before.
@@ -295,8 +294,7 @@ void FadeFrame(benchmark::State& state) {
   Breakdown breakdown;
   std::size_t fade_bytes = 0;
   {
-    Renderer renderer(mode);
-    renderer.UseRepeat(state.range(2) != 0);
+    Renderer renderer(TerminalAbilitiesOf(mode, {.repeats = state.range(2) != 0}));
     std::string out;
     renderer.Render(frame_of(steps.back()), out);
     for (const DacTable& dac : steps) {
@@ -312,8 +310,7 @@ void FadeFrame(benchmark::State& state) {
   std::string out;
   for (auto _ : state) {
     state.PauseTiming();
-    Renderer renderer(mode);
-    renderer.UseRepeat(state.range(2) != 0);
+    Renderer renderer(TerminalAbilitiesOf(mode, {.repeats = state.range(2) != 0}));
     state.ResumeTiming();
     out.clear();
     renderer.Render(frame_of(steps.back()), out);

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  korvane::EntryHasTrueColor(bytes);
+  korvane::EntryHasTrueColour(bytes);
 
   const std::string_view name = bytes.substr(0, size > 0 ? data[0] % 32 : 0);
   for (const std::string& candidate : korvane::TerminfoCandidates(name, "/ti", "/home", "/a:/b")) {

@@ -24,41 +24,41 @@ bool StartsWith(const char* text, std::string_view prefix) {
 }
 
 // The depth a terminal without a multiplexer announces.
-ColorMode DirectTerminalMode(const TerminalEnvironment& env) {
+ColourMode DirectTerminalMode(const TerminalEnvironment& env) {
   const char* term = env.term;
   if (Equals(env.colorterm, "truecolor") || Equals(env.colorterm, "24bit")) {
-    return ColorMode::kTrueColor;
+    return ColourMode::kTrueColour;
   }
   // Terminals known to take 24-bit colour whatever COLORTERM says.
-  static constexpr std::string_view kTrueColorTerms[] = {
+  static constexpr std::string_view kTrueColourTerms[] = {
       "xterm-kitty", "alacritty", "foot", "wezterm", "xterm-ghostty", "contour", "iterm2", "rio"};
-  for (std::string_view known : kTrueColorTerms) {
-    if (StartsWith(term, known)) return ColorMode::kTrueColor;
+  for (std::string_view known : kTrueColourTerms) {
+    if (StartsWith(term, known)) return ColourMode::kTrueColour;
   }
   if (Contains(term, "truecolor") || Contains(term, "24bit") || Contains(term, "-direct")) {
-    return ColorMode::kTrueColor;
+    return ColourMode::kTrueColour;
   }
-  static constexpr std::string_view kTrueColorPrograms[] = {"iTerm.app", "WezTerm", "vscode",
+  static constexpr std::string_view kTrueColourPrograms[] = {"iTerm.app", "WezTerm", "vscode",
                                                             "ghostty",   "Hyper",   "Tabby"};
-  for (std::string_view known : kTrueColorPrograms) {
-    if (Equals(env.term_program, known)) return ColorMode::kTrueColor;
+  for (std::string_view known : kTrueColourPrograms) {
+    if (Equals(env.term_program, known)) return ColourMode::kTrueColour;
   }
-  if (env.terminfo_true_color) return ColorMode::kTrueColor;
-  if (Equals(term, "linux")) return ColorMode::kLinuxConsole;
+  if (env.terminfo_true_colour) return ColourMode::kTrueColour;
+  if (Equals(term, "linux")) return ColourMode::kLinuxConsole;
   // xterm takes 24-bit colour (showing the nearest of its palette unless
   // told to show it directly), even with TERM=xterm; so do VTE from 0.36
   // and Konsole.
-  if (env.xterm_version != nullptr || env.konsole_version != nullptr) return ColorMode::kTrueColor;
+  if (env.xterm_version != nullptr || env.konsole_version != nullptr) return ColourMode::kTrueColour;
   if (env.vte_version != nullptr && std::atoi(env.vte_version) >= 3600) {
-    return ColorMode::kTrueColor;
+    return ColourMode::kTrueColour;
   }
-  if (Contains(term, "256")) return ColorMode::kIndexed256;
-  return ColorMode::kIndexed16;
+  if (Contains(term, "256")) return ColourMode::kIndexed256;
+  return ColourMode::kIndexed16;
 }
 
 }  // namespace
 
-bool TmuxFeaturesHaveTrueColor(const char* features) {
+bool TmuxFeaturesHaveTrueColour(const char* features) {
   if (features == nullptr) return false;
   std::string_view rest(features);
   while (!rest.empty()) {
@@ -78,12 +78,12 @@ TerminalEnvironment EnvironmentOfThisProcess() {
   env.xterm_version = std::getenv("XTERM_VERSION");
   env.vte_version = std::getenv("VTE_VERSION");
   env.konsole_version = std::getenv("KONSOLE_VERSION");
-  env.terminfo_true_color = TerminfoHasTrueColor(env.term);
+  env.terminfo_true_colour = TerminfoHasTrueColour(env.term);
   env.sty = std::getenv("STY");
   env.tmux = std::getenv("TMUX");
   if (env.tmux != nullptr && env.sty == nullptr) {
     if (const auto features = TmuxClientFeatures()) {
-      env.tmux_passes_true_color = TmuxFeaturesHaveTrueColor(features->c_str());
+      env.tmux_passes_true_colour = TmuxFeaturesHaveTrueColour(features->c_str());
     }
   }
   return env;
@@ -102,24 +102,24 @@ bool InsideTmux(const TerminalEnvironment& env) {
   return env.tmux != nullptr || (StartsWith(env.term, "tmux") && env.sty == nullptr);
 }
 
-ColorMode ColorModeFor(const TerminalEnvironment& env) {
+ColourMode ColourModeFor(const TerminalEnvironment& env) {
   const char* term = env.term;
   const bool in_tmux = env.tmux != nullptr;
   if (InsideScreen(env)) {
     // GNU screen 4 cannot parse 24-bit SGR, and an inherited COLORTERM or
     // an outer terminal's version variable says nothing about it.
-    return Contains(term, "256") ? ColorMode::kIndexed256 : ColorMode::kIndexed16;
+    return Contains(term, "256") ? ColourMode::kIndexed256 : ColourMode::kIndexed16;
   }
   if (in_tmux) {
     // tmux takes 256 colours whatever its TERM and maps them for the outer
     // terminal; 24-bit only where it says its client takes them.
-    return env.tmux_passes_true_color == true ? ColorMode::kTrueColor : ColorMode::kIndexed256;
+    return env.tmux_passes_true_colour == true ? ColourMode::kTrueColour : ColourMode::kIndexed256;
   }
   if (StartsWith(term, "tmux")) {
     // tmux further out (over ssh, say): nobody to ask; its terminfo entry
     // says whether it was set up for 24-bit colour.
-    if (env.terminfo_true_color || Contains(term, "-direct")) return ColorMode::kTrueColor;
-    return Contains(term, "256") ? ColorMode::kIndexed256 : ColorMode::kIndexed16;
+    if (env.terminfo_true_colour || Contains(term, "-direct")) return ColourMode::kTrueColour;
+    return Contains(term, "256") ? ColourMode::kIndexed256 : ColourMode::kIndexed16;
   }
   return DirectTerminalMode(env);
 }

@@ -10,8 +10,8 @@
 
 namespace korvane {
 
-enum class ColorMode : std::uint8_t {
-  kTrueColor,     // SGR 38;2 / 48;2 with the DAC's colours
+enum class ColourMode : std::uint8_t {
+  kTrueColour,     // SGR 38;2 / 48;2 with the DAC's colours
   kIndexed256,    // the nearest entry of the xterm 256-colour cube or grey ramp
   kIndexed16,     // the nearest of the 16 standard colours
   kLinuxConsole,  // the 16 colours, with the console's own palette set from the DAC
@@ -27,24 +27,24 @@ struct TerminalEnvironment {
   const char* xterm_version = nullptr;
   const char* vte_version = nullptr;
   const char* konsole_version = nullptr;
-  bool terminfo_true_color = false;  // the entry for TERM has RGB or Tc
+  bool terminfo_true_colour = false;  // the entry for TERM has RGB or Tc
   const char* sty = nullptr;         // set by GNU screen in its windows
   const char* tmux = nullptr;        // set by tmux in its panes
   // tmux's own word on its client's terminal: does it pass 24-bit colour on?
   // Nothing when tmux was not asked or did not say.
-  std::optional<bool> tmux_passes_true_color;
+  std::optional<bool> tmux_passes_true_colour;
 };
 
 // The environment of this process; asks tmux when it runs inside one.
 TerminalEnvironment EnvironmentOfThisProcess();
 
 // The colour depth the environment announces.
-ColorMode ColorModeFor(const TerminalEnvironment& environment);
+ColourMode ColourModeFor(const TerminalEnvironment& environment);
 
 // Whether the terminal in front is tmux (in its pane, or further out).
 bool InsideTmux(const TerminalEnvironment& environment);
 
 // Whether a tmux client-features list ("256,RGB,bpaste,...") has 24-bit colour.
-bool TmuxFeaturesHaveTrueColor(const char* features);
+bool TmuxFeaturesHaveTrueColour(const char* features);
 
 }  // namespace korvane

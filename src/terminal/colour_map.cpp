@@ -1,7 +1,10 @@
 #include "terminal/colour_map.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+
+#include "console/vga.h"
 
 namespace korvane {
 
@@ -9,14 +12,15 @@ namespace {
 
 // The 16 standard colours in SGR order, as the VGA shows them: at full
 // brightness every text colour maps to its own standard colour.
-constexpr Rgb8 kStandardColors[16] = {
-    {0x00, 0x00, 0x00}, {0xAA, 0x00, 0x00}, {0x00, 0xAA, 0x00}, {0xAA, 0x55, 0x00},
-    {0x00, 0x00, 0xAA}, {0xAA, 0x00, 0xAA}, {0x00, 0xAA, 0xAA}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0xFF, 0x55, 0x55}, {0x55, 0xFF, 0x55}, {0xFF, 0xFF, 0x55},
-    {0x55, 0x55, 0xFF}, {0xFF, 0x55, 0xFF}, {0x55, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
-};
-
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::array<Rgb8, 16> StandardColoursInSgrOrder() {
+  const std::array<Rgb8, 16> pc = StandardTextColours();
+  std::array<Rgb8, 16> sgr{};
+  for (int c = 0; c < 16; ++c) {
+    sgr[static_cast<std::size_t>(PcToAnsiColour(c))] = pc[static_cast<std::size_t>(c)];
+  }
+  return sgr;
+}
+constexpr std::array<Rgb8, 16> kStandardColours = StandardColoursInSgrOrder();
 
 // The six intensities of the xterm colour cube.
 constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
@@ -34,13 +38,13 @@ int NearestCubeLevel(int v) {
 
 }  // namespace
 
-int Nearest256(Rgb8 color) {
-  const int r = NearestCubeLevel(color.r), g = NearestCubeLevel(color.g),
-            b = NearestCubeLevel(color.b);
+int Nearest256(Rgb8 colour) {
+  const int r = NearestCubeLevel(colour.r), g = NearestCubeLevel(colour.g),
+            b = NearestCubeLevel(colour.b);
   const Rgb8 cube{static_cast<std::uint8_t>(kCubeLevels[r]),
                   static_cast<std::uint8_t>(kCubeLevels[g]),
                   static_cast<std::uint8_t>(kCubeLevels[b])};
-  const int average = (color.r + color.g + color.b) / 3;
+  const int average = (colour.r + colour.g + colour.b) / 3;
   const int grey_step = average < 3 ? 0 : std::min((average - 3) / 10, 23);
   int best_grey = grey_step;
   // The step above may be nearer.
@@ -49,40 +53,36 @@ int Nearest256(Rgb8 color) {
       const auto v = static_cast<std::uint8_t>(8 + 10 * step);
       return Rgb8{v, v, v};
     };
-    if (Distance(color, level(grey_step + 1)) < Distance(color, level(grey_step))) {
+    if (Distance(colour, level(grey_step + 1)) < Distance(colour, level(grey_step))) {
       best_grey = grey_step + 1;
     }
   }
   const auto grey_value = static_cast<std::uint8_t>(8 + 10 * best_grey);
   const Rgb8 grey{grey_value, grey_value, grey_value};
-  if (Distance(color, grey) < Distance(color, cube)) return 232 + best_grey;
+  if (Distance(colour, grey) < Distance(colour, cube)) return 232 + best_grey;
   return 16 + 36 * r + 6 * g + b;
 }
 
-int Nearest16(Rgb8 color) {
+int Nearest16(Rgb8 colour) {
   int best = 0;
   int best_distance = std::numeric_limits<int>::max();
   for (int i = 0; i < 16; ++i) {
-    const int d = Distance(color, kStandardColors[i]);
+    const int d = Distance(colour, kStandardColours[static_cast<std::size_t>(i)]);
     if (d < best_distance) best = i, best_distance = d;
   }
   return best;
 }
 
-int PcToAnsiColor(int pc_color) {
-  return kPcToAnsi[pc_color & 7] + (pc_color & 8);
-}
-
-std::uint32_t ColorValue(ColorMode mode, Rgb8 rgb, int pc_color) {
+std::uint32_t ColourValue(ColourMode mode, Rgb8 rgb, int pc_colour) {
   switch (mode) {
-    case ColorMode::kTrueColor:
+    case ColourMode::kTrueColour:
       return (static_cast<std::uint32_t>(rgb.r) << 16) | (rgb.g << 8) | rgb.b;
-    case ColorMode::kIndexed256:
+    case ColourMode::kIndexed256:
       return static_cast<std::uint32_t>(Nearest256(rgb));
-    case ColorMode::kIndexed16:
+    case ColourMode::kIndexed16:
       return static_cast<std::uint32_t>(Nearest16(rgb));
-    case ColorMode::kLinuxConsole:
-      return static_cast<std::uint32_t>(PcToAnsiColor(pc_color));
+    case ColourMode::kLinuxConsole:
+      return static_cast<std::uint32_t>(PcToAnsiColour(pc_colour));
   }
   return 0;
 }

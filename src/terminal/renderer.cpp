@@ -14,20 +14,17 @@ namespace korvane {
 
 namespace {
 
-// Glyphs that show no foreground: their foreground colour does not matter.
-bool IsBlank(std::uint8_t glyph) {
-  return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF;
-}
-
 void AppendNumber(std::string& out, int value) {
   char text[12];
   const auto end = std::to_chars(text, text + sizeof text, value).ptr;
   out.append(text, end);
 }
 
-// A cell that needs an SGR of its own is never rewritten to bridge a gap:
-// its cost is beyond any move.
-constexpr int kCostOfCellNeedingSgr = 1000;
+// The cursor's column once a glyph is written at `column`: 0 (not known)
+// after column 80, where the terminal may wait to wrap or stand at 81.
+constexpr int ColumnAfter(int column) {
+  return column < kScreenColumns ? column + 1 : 0;
+}
 
 }  // namespace
 
@@ -36,10 +33,10 @@ void Renderer::Invalidate() {
   shown_.fill(Shown{});
 }
 
-void Renderer::AppendColor(bool background, std::uint32_t value, std::string& out) const {
+void Renderer::AppendColour(bool background, std::uint32_t value, std::string& out) const {
   const int v = static_cast<int>(value);
-  switch (mode_) {
-    case ColorMode::kTrueColor:
+  switch (abilities_.colour_mode) {
+    case ColourMode::kTrueColour:
       out += background ? "48;2;" : "38;2;";
       AppendNumber(out, (v >> 16) & 0xFF);
       out += ';';
@@ -47,17 +44,17 @@ void Renderer::AppendColor(bool background, std::uint32_t value, std::string& ou
       out += ';';
       AppendNumber(out, v & 0xFF);
       return;
-    case ColorMode::kIndexed256:
+    case ColourMode::kIndexed256:
       out += background ? "48;5;" : "38;5;";
       AppendNumber(out, v);
       return;
-    case ColorMode::kIndexed16:
+    case ColourMode::kIndexed16:
       if (background)
         AppendNumber(out, v < 8 ? 40 + v : 100 + v - 8);
       else
         AppendNumber(out, v < 8 ? 30 + v : 90 + v - 8);
       return;
-    case ColorMode::kLinuxConsole:
+    case ColourMode::kLinuxConsole:
       // The console shows bold as the bright half of its palette.
       if (background) {
         AppendNumber(out, 40 + (v & 7));
@@ -74,19 +71,19 @@ void Renderer::WriteColourTexts(const Colours& colours) {
     colour_texts_[c].value = colours.value[c];
     colour_texts_[c].fg.clear();
     colour_texts_[c].bg.clear();
-    AppendColor(false, colours.value[c], colour_texts_[c].fg);
-    AppendColor(true, colours.value[c], colour_texts_[c].bg);
+    AppendColour(false, colours.value[c], colour_texts_[c].fg);
+    AppendColour(true, colours.value[c], colour_texts_[c].bg);
   }
 }
 
-void Renderer::AppendColorText(bool background, std::uint32_t value, std::string& out) const {
+void Renderer::AppendColourText(bool background, std::uint32_t value, std::string& out) const {
   for (const ColourText& text : colour_texts_) {
     if (text.value == value) {
       out += background ? text.bg : text.fg;
       return;
     }
   }
-  AppendColor(background, value, out);
+  AppendColour(background, value, out);
 }
 
 void Renderer::AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::string& out) {
@@ -94,9 +91,9 @@ void Renderer::AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::
   const bool set_bg = bg != terminal_.sgr_bg;
   if (!set_fg && !set_bg) return;
   out += escape::kCsi;
-  if (set_fg) AppendColorText(false, fg, out);
+  if (set_fg) AppendColourText(false, fg, out);
   if (set_fg && set_bg) out += ';';
-  if (set_bg) AppendColorText(true, bg, out);
+  if (set_bg) AppendColourText(true, bg, out);
   out += 'm';
   if (set_fg) terminal_.sgr_fg = fg;
   if (set_bg) terminal_.sgr_bg = bg;
@@ -108,14 +105,14 @@ void Renderer::MoveTo(int column, int row, std::string& out) {
   terminal_.cursor_row = row;
 }
 
-void Renderer::AppendPalette(const std::array<Rgb8, 16>& colors, std::string& out) {
+void Renderer::AppendPalette(const std::array<Rgb8, 16>& colours, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
   for (int pc = 0; pc < 16; ++pc) {
-    const int slot = PcToAnsiColor(pc);
+    const int slot = PcToAnsiColour(pc);
     if (terminal_.console_palette[static_cast<std::size_t>(slot)] ==
-        colors[static_cast<std::size_t>(pc)])
+        colours[static_cast<std::size_t>(pc)])
       continue;
-    const Rgb8 c = colors[static_cast<std::size_t>(pc)];
+    const Rgb8 c = colours[static_cast<std::size_t>(pc)];
     out += escape::kLinuxPaletteSet;
     out += kHex[slot];
     for (std::uint8_t v : {c.r, c.g, c.b}) {
@@ -131,7 +128,7 @@ Renderer::Colours Renderer::ColoursOf(const Frame& frame) const {
   Colours colours;
   for (std::size_t c = 0; c < 16; ++c) {
     colours.rgb[c] = ToRgb8(frame.dac[frame.attribute_palette[c]]);
-    colours.value[c] = ColorValue(mode_, colours.rgb[c], static_cast<int>(c));
+    colours.value[c] = ColourValue(abilities_.colour_mode, colours.rgb[c], static_cast<int>(c));
   }
   return colours;
 }
@@ -146,9 +143,8 @@ void Renderer::FindChanges(const Frame& frame, const Colours& colours) {
   for (std::size_t index = 0; index < shown_.size(); ++index) {
     const Shown& shown = shown_[index];
     const Cell& cell = frame.cells[index];
-    changed_at_start_[index] = !shown.known || shown.glyph != cell.ch ||
-                               shown.bg != colours.Bg(cell) ||
-                               (!IsBlank(cell.ch) && shown.fg != colours.Fg(cell));
+    changed_at_start_[index] =
+        !shown.known || shown.glyph != cell.ch || !colours.InForce(cell, shown.fg, shown.bg);
   }
 }
 
@@ -162,27 +158,22 @@ void Renderer::RecordShown(const Frame& frame, const Colours& colours) {
 }
 
 void Renderer::AppendCell(const Cell& cell, const Colours& colours, int index, std::string& out) {
-  AppendSgr(colours.Fg(cell), colours.Bg(cell), !IsBlank(cell.ch), out);
+  AppendSgr(colours.Fg(cell), colours.Bg(cell), !IsBlankGlyph(cell.ch), out);
   glyph_runs_.Append(Cp437ToUtf8(cell.ch), out);
   drawn_[static_cast<std::size_t>(index)] = true;
 }
 
 bool Renderer::WorthBridging(const Frame& frame, const Colours& colours, int row,
                              int column) const {
-  // Rewriting an unchanged cell costs its glyph bytes when it needs no SGR.
+  // A gap of more cells than the longest move's bytes costs more to rewrite
+  // than to move over, and one up to the row's end leads to no change: the
+  // gap's end is looked for no further.
   const int row_start = (row - 1) * kScreenColumns;
-  int gap = 0, cost = 0;
-  while (column + gap <= kScreenColumns && !Changed(frame, colours, row_start + column + gap - 1)) {
-    const Cell& cell = frame.cells[static_cast<std::size_t>(row_start + column + gap - 1)];
-    const bool needs_sgr = colours.Bg(cell) != terminal_.sgr_bg ||
-                           (!IsBlank(cell.ch) && colours.Fg(cell) != terminal_.sgr_fg);
-    cost += needs_sgr ? kCostOfCellNeedingSgr : static_cast<int>(Cp437ToUtf8(cell.ch).size());
-    ++gap;
-    if (cost > kLongestMoveBytes) return false;
-  }
-  const bool gap_reaches_change = column + gap <= kScreenColumns;
-  const int move_cost = CsiCount(nullptr, gap, 'C');
-  return gap_reaches_change && cost <= move_cost;
+  const int last = std::min(kScreenColumns, column + kLongestMoveBytes);
+  int end = column;
+  while (end <= last && !Changed(frame, colours, row_start + end - 1)) ++end;
+  if (end > last) return false;
+  return RewriteBeatsMove(frame, colours, row, column, end, terminal_.sgr_fg, terminal_.sgr_bg);
 }
 
 int Renderer::AppendRun(const Frame& frame, const Colours& colours, int row, int column,
@@ -193,8 +184,7 @@ int Renderer::AppendRun(const Frame& frame, const Colours& colours, int row, int
   for (;;) {
     AppendCell(frame.cells[static_cast<std::size_t>(row_start + column - 1)], colours,
                row_start + column - 1, out);
-    // After column 80 the terminal may wait to wrap or stand at 81.
-    terminal_.cursor_column = column < kScreenColumns ? column + 1 : 0;
+    terminal_.cursor_column = ColumnAfter(column);
     if (++column > kScreenColumns) return column;
     if (Changed(frame, colours, row_start + column - 1)) continue;
     if (!WorthBridging(frame, colours, row, column)) return column;
@@ -221,19 +211,14 @@ void Renderer::AppendCursor(const Frame& frame, std::string& out) {
     out += escape::kCursorShow;
     terminal_.cursor_visible = true;
   }
-  // The Linux console has an underline cursor already and no DECSCUSR.
-  if (!terminal_.cursor_shape_set && underline_cursor_ && mode_ != ColorMode::kLinuxConsole) {
+  if (!terminal_.cursor_shape_set && abilities_.underline_cursor) {
     out += escape::kUnderlineCursor;
     terminal_.cursor_shape_set = true;
   }
 }
 
-void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& colours,
-                                          std::string& out) {
-  // The changed cells by the colours they need: glyphs by background and
-  // foreground, blanks by background alone. Colours are told apart by their
-  // values, so two text colours of one value share a class.
-  std::array<int, 16> colour_class{};  // the first text colour of the same value
+Renderer::ColourClasses Renderer::ClassesOf(const Colours& colours) {
+  ColourClasses colour_class{};
   for (int c = 0; c < 16; ++c) {
     colour_class[c] = c;
     for (int d = 0; d < c; ++d) {
@@ -243,6 +228,11 @@ void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& col
       }
     }
   }
+  return colour_class;
+}
+
+void Renderer::SortChangedByColour(const Frame& frame, const Colours& colours,
+                                   const ColourClasses& colour_class) {
   for (auto& cells : glyphs_by_colour_) cells.clear();
   for (auto& cells : blanks_by_colour_) cells.clear();
   changed_.clear();
@@ -251,13 +241,19 @@ void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& col
     changed_.push_back(index);
     const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
     const int bg = colour_class[(cell.attr >> 4) & 0x0F];
-    if (IsBlank(cell.ch)) {
+    if (IsBlankGlyph(cell.ch)) {
       blanks_by_colour_[static_cast<std::size_t>(bg)].push_back(index);
     } else {
       glyphs_by_colour_[static_cast<std::size_t>(bg * 16 + colour_class[cell.attr & 0x0F])]
           .push_back(index);
     }
   }
+}
+
+void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& colours,
+                                          std::string& out) {
+  const ColourClasses colour_class = ClassesOf(colours);
+  SortChangedByColour(frame, colours, colour_class);
   // The class of a colour in force; -1 when no cell of the frame needs it.
   const auto class_of = [&](std::uint32_t value) {
     for (int c = 0; c < 16; ++c) {
@@ -282,7 +278,7 @@ void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& col
     };
     if (glyphs_fitting() == nullptr && blanks_fitting() == nullptr) {
       const Cell& cell = frame.cells[static_cast<std::size_t>(changed_[first])];
-      AppendSgr(colours.Fg(cell), colours.Bg(cell), !IsBlank(cell.ch), out);
+      AppendSgr(colours.Fg(cell), colours.Bg(cell), !IsBlankGlyph(cell.ch), out);
       bg = class_of(terminal_.sgr_bg), fg = class_of(terminal_.sgr_fg);
     }
     // Every cell left that takes those colours, in reading order: the
@@ -298,7 +294,7 @@ void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& col
       const int row = index / kScreenColumns + 1, column = index % kScreenColumns + 1;
       StartPiece(frame, colours, column, row, out);
       AppendCell(frame.cells[static_cast<std::size_t>(index)], colours, index, out);
-      terminal_.cursor_column = column < kScreenColumns ? column + 1 : 0;
+      terminal_.cursor_column = ColumnAfter(column);
     }
     if (glyphs != nullptr) glyphs->clear();
     if (blanks != nullptr) blanks->clear();
@@ -322,9 +318,10 @@ bool Renderer::BridgeTo(const Frame& frame, const Colours& colours, int column, 
     return false;
   // Rewriting the cells between costs their glyphs; each must show what it
   // shows already and need no other colours.
-  const int bytes = RewriteBytes(frame, colours, row, terminal_.cursor_column, column,
-                                 terminal_.sgr_fg, terminal_.sgr_bg);
-  if (bytes < 0 || bytes > CsiCount(nullptr, column - terminal_.cursor_column, 'C')) return false;
+  if (!RewriteBeatsMove(frame, colours, row, terminal_.cursor_column, column, terminal_.sgr_fg,
+                        terminal_.sgr_bg)) {
+    return false;
+  }
   const int row_start = (row - 1) * kScreenColumns;
   for (int c = terminal_.cursor_column; c < column; ++c) {
     glyph_runs_.Append(Cp437ToUtf8(frame.cells[static_cast<std::size_t>(row_start + c - 1)].ch),
@@ -343,7 +340,7 @@ bool Renderer::FindPieces(const Frame& frame, const Colours& colours, bool every
       if (!every_cell && !changed_at_start_[static_cast<std::size_t>(row_start + column - 1)])
         continue;
       const Cell& cell = frame.cells[static_cast<std::size_t>(row_start + column - 1)];
-      const bool blank = IsBlank(cell.ch);
+      const bool blank = IsBlankGlyph(cell.ch);
       Piece* piece = pieces.empty() ? nullptr : &pieces.back();
       const bool joins = piece != nullptr && piece->row == row && piece->last == column - 1 &&
                          piece->bg == colours.Bg(cell) &&
@@ -363,10 +360,10 @@ bool Renderer::FindPieces(const Frame& frame, const Colours& colours, bool every
 void Renderer::CostColours(std::vector<Piece>& pieces) {
   for (Piece& piece : pieces) {
     colour_scratch_.clear();
-    AppendColorText(true, piece.bg, colour_scratch_);
+    AppendColourText(true, piece.bg, colour_scratch_);
     piece.bg_bytes = static_cast<int>(colour_scratch_.size());
     colour_scratch_.clear();
-    AppendColorText(false, piece.fg, colour_scratch_);
+    AppendColourText(false, piece.fg, colour_scratch_);
     piece.fg_bytes = static_cast<int>(colour_scratch_.size());
   }
 }
@@ -386,14 +383,17 @@ int Renderer::RewriteBytes(const Frame& frame, const Colours& colours, int row, 
   for (int column = first; column < end; ++column) {
     const int index = row_start + column - 1;
     const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
-    if (Changed(frame, colours, index) || colours.Bg(cell) != bg ||
-        (!IsBlank(cell.ch) && colours.Fg(cell) != fg)) {
-      return -1;
-    }
+    if (Changed(frame, colours, index) || !colours.InForce(cell, fg, bg)) return -1;
     bytes += static_cast<int>(Cp437ToUtf8(cell.ch).size());
     if (bytes > kLongestMoveBytes) return -1;
   }
   return bytes;
+}
+
+bool Renderer::RewriteBeatsMove(const Frame& frame, const Colours& colours, int row, int first,
+                                int end, std::uint32_t fg, std::uint32_t bg) const {
+  const int bytes = RewriteBytes(frame, colours, row, first, end, fg, bg);
+  return bytes >= 0 && bytes <= CsiCount(nullptr, end - first, 'C');
 }
 
 void Renderer::CostSteps(const Frame& frame, const Colours& colours, std::vector<Piece>& pieces) {
@@ -410,10 +410,9 @@ void Renderer::CostSteps(const Frame& frame, const Colours& colours, std::vector
   }
   for (int from = 0; from < count; ++from) {
     const Piece& before = pieces[static_cast<std::size_t>(from)];
-    // After column 80 the cursor's column is not known.
-    const int column_after = before.last < kScreenColumns ? before.last + 1 : 0;
+    const int column_after = ColumnAfter(before.last);
     // A piece of blanks leaves whatever foreground was set before it.
-    const std::uint32_t fg_after = before.has_fg ? before.fg : kUnknownColor;
+    const std::uint32_t fg_after = before.has_fg ? before.fg : kUnknownColour;
     for (int to = 0; to < count; ++to) {
       const Piece& piece = pieces[static_cast<std::size_t>(to)];
       int step = CursorMoveBytes(column_after, before.row, piece.first, piece.row);
@@ -509,7 +508,7 @@ void Renderer::AppendChangedCellsInCheapestOrder(const Frame& frame, const Colou
     for (int column = piece.first; column <= piece.last; ++column) {
       const int cell = row_start + column - 1;
       AppendCell(frame.cells[static_cast<std::size_t>(cell)], colours, cell, out);
-      terminal_.cursor_column = column < kScreenColumns ? column + 1 : 0;
+      terminal_.cursor_column = ColumnAfter(column);
     }
   }
 }
@@ -518,9 +517,8 @@ void Renderer::AppendFrame(const Frame& frame, const Colours& colours, Order ord
                            std::string& out) {
   pieces_apart_ = 0;
   drawn_.fill(false);
-  // The Linux console has no REP.
-  glyph_runs_.Start(repeat_ && mode_ != ColorMode::kLinuxConsole);
-  if (mode_ == ColorMode::kLinuxConsole) AppendPalette(colours.rgb, out);
+  glyph_runs_.Start(abilities_.repeats);
+  if (abilities_.palette_slots) AppendPalette(colours.rgb, out);
   AppendCursorHiding(frame, out);
   switch (order) {
     case Order::kReading:
@@ -546,9 +544,8 @@ constexpr std::uint8_t kBlank = 0x20;
 
 }  // namespace
 
-bool Renderer::ShowsAsBackground(int pc_color) const {
-  // The Linux console's backgrounds are the dim half of its palette.
-  return mode_ != ColorMode::kLinuxConsole || pc_color < 8;
+bool Renderer::ShowsAsBackground(int pc_colour) const {
+  return abilities_.bright_backgrounds || pc_colour < 8;
 }
 
 void Renderer::FindDrawnCells(const CellGrid& cells) {
@@ -621,9 +618,9 @@ void Renderer::Render(const Frame& shown_frame, std::string& out) {
   RecordShown(frame, colours);
   if (body_.empty()) return;
   // One run or one palette slot shows at once; more are held together so
-  // the terminal never shows half a frame. The Linux console has no
-  // synchronized output: it would only be bytes the console ignores.
-  const bool hold = pieces_apart_ > 1 && mode_ != ColorMode::kLinuxConsole;
+  // the terminal never shows half a frame, where it can hold one back (to
+  // any other, the hold would only be bytes it ignores).
+  const bool hold = pieces_apart_ > 1 && abilities_.synchronized_output;
   if (hold) out += escape::kSyncBegin;
   out += body_;
   if (hold) out += escape::kSyncEnd;

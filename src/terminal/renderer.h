@@ -18,19 +18,17 @@
 #include "terminal/colour_map.h"
 #include "terminal/draw_order.h"
 #include "terminal/repeat_runs.h"
+#include "terminal/terminal_abilities.h"
 
 namespace korvane {
 
 class Renderer {
  public:
-  explicit Renderer(ColorMode mode) : mode_(mode) { Invalidate(); }
+  explicit Renderer(const TerminalAbilities& abilities) : abilities_(abilities) { Invalidate(); }
 
-  // Whether the terminal repeats a character on REP: runs of one character
-  // are then written once and repeated.
-  void UseRepeat(bool repeat) { repeat_ = repeat; }
-  // Whether a shown cursor takes the PC's underline shape (DECSCUSR): only
-  // where the terminal's own style can be put back at the end.
-  void UseUnderlineCursor(bool underline) { underline_cursor_ = underline; }
+  // What the terminal can do, as its answers come: where it repeats a
+  // character on REP, runs of one character are written once and repeated.
+  void SetAbilities(const TerminalAbilities& abilities) { abilities_ = abilities; }
   // Appends what brings the terminal from the last frame to `frame`; nothing
   // when it already shows it.
   void Render(const Frame& frame, std::string& out);
@@ -53,19 +51,24 @@ class Renderer {
     // Of a drawn cell, whose background may be any of the 16 (see
     // FindDrawnCells).
     std::uint32_t Bg(const Cell& cell) const { return value[(cell.attr >> 4) & 0x0F]; }
+    // Whether the colours fg and bg draw the cell as it is, needing no SGR:
+    // its background, and its foreground unless it is blank.
+    bool InForce(const Cell& cell, std::uint32_t fg, std::uint32_t bg) const {
+      return Bg(cell) == bg && (IsBlankGlyph(cell.ch) || Fg(cell) == fg);
+    }
   };
-  static constexpr std::uint32_t kUnknownColor = 0xFFFFFFFF;
+  static constexpr std::uint32_t kUnknownColour = 0xFFFFFFFF;
 
   Colours ColoursOf(const Frame& frame) const;
   // Whether the terminal shows a text colour as a background too.
-  bool ShowsAsBackground(int pc_color) const;
+  bool ShowsAsBackground(int pc_colour) const;
   // The cells as they are drawn: a full block (and a half block of one
   // colour) as a blank on its colour, where that colour shows as a
   // background, so that fonts that leave a gap between rows show none; the
   // background of a drawn cell may be any of the 16 colours (bits 4-7).
   void FindDrawnCells(const CellGrid& cells);
   // The steps of a frame, in the order they are written.
-  void AppendPalette(const std::array<Rgb8, 16>& colors, std::string& out);
+  void AppendPalette(const std::array<Rgb8, 16>& colours, std::string& out);
   void AppendCursorHiding(const Frame& frame, std::string& out);
   // The orders to draw the changed cells in: reading order; a colour at a
   // time (fewer SGRs where colours alternate, more moves); or runs of one
@@ -74,6 +77,14 @@ class Renderer {
   enum class Order { kReading, kByColour, kCheapest };
   void AppendChangedCells(const Frame& frame, const Colours& colours, int row, std::string& out);
   void AppendChangedCellsByColour(const Frame& frame, const Colours& colours, std::string& out);
+  // Colours are told apart by their values: each text colour's class is the
+  // first text colour of the same value.
+  using ColourClasses = std::array<int, 16>;
+  static ColourClasses ClassesOf(const Colours& colours);
+  // The changed cells by the colours they need, into glyphs_by_colour_ and
+  // blanks_by_colour_, and all of them into changed_, in reading order.
+  void SortChangedByColour(const Frame& frame, const Colours& colours,
+                           const ColourClasses& colour_class);
   void AppendChangedCellsInCheapestOrder(const Frame& frame, const Colours& colours,
                                          std::string& out);
   // A whole frame in one of the orders.
@@ -111,6 +122,10 @@ class Renderer {
   // pass the longest move.
   int RewriteBytes(const Frame& frame, const Colours& colours, int row, int first, int end,
                    std::uint32_t fg, std::uint32_t bg) const;
+  // Whether reaching column `end` of a row from `first` by rewriting the
+  // cells between in the colours fg and bg costs no more than moving there.
+  bool RewriteBeatsMove(const Frame& frame, const Colours& colours, int row, int first, int end,
+                        std::uint32_t fg, std::uint32_t bg) const;
   void AppendCursor(const Frame& frame, std::string& out);
 
   // Which cells differ from what the terminal shows as the frame starts.
@@ -134,19 +149,21 @@ class Renderer {
   // where it starts one.
   void StartPiece(const Frame& frame, const Colours& colours, int column, int row,
                   std::string& out);
+  // Whether a run that has reached `column` carries on over the unchanged
+  // cells from there to the next changed one, rather than ending.
   bool WorthBridging(const Frame& frame, const Colours& colours, int row, int column) const;
   void AppendCell(const Cell& cell, const Colours& colours, int index, std::string& out);
   void AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::string& out);
-  void AppendColor(bool background, std::uint32_t value, std::string& out) const;
+  void AppendColour(bool background, std::uint32_t value, std::string& out) const;
   // The SGR parameters of the frame's 16 colours, written once a frame.
   void WriteColourTexts(const Colours& colours);
-  void AppendColorText(bool background, std::uint32_t value, std::string& out) const;
+  void AppendColourText(bool background, std::uint32_t value, std::string& out) const;
   void MoveTo(int column, int row, std::string& out);
 
   // What the terminal shows once it has taken everything rendered so far.
   struct Terminal {
-    std::uint32_t sgr_fg = kUnknownColor;
-    std::uint32_t sgr_bg = kUnknownColor;
+    std::uint32_t sgr_fg = kUnknownColour;
+    std::uint32_t sgr_bg = kUnknownColour;
     int cursor_column = 0;  // 0: unknown
     int cursor_row = 0;
     std::optional<bool> cursor_visible;
@@ -154,9 +171,7 @@ class Renderer {
     std::array<std::optional<Rgb8>, 16> console_palette{};
   };
 
-  ColorMode mode_;
-  bool repeat_ = false;
-  bool underline_cursor_ = true;
+  TerminalAbilities abilities_;
   Terminal terminal_;
   // What each cell shows, as of the last frame; each order being tried
   // marks the cells it has drawn.
@@ -200,7 +215,7 @@ class Renderer {
   std::vector<int> frame_order_;
   std::string colour_scratch_;
   struct ColourText {
-    std::uint32_t value = kUnknownColor;
+    std::uint32_t value = kUnknownColour;
     std::string fg, bg;
   };
   std::array<ColourText, 16> colour_texts_;

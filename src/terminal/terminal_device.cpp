@@ -77,13 +77,13 @@ TerminalSize StartingSize() {
 }  // namespace
 
 TerminalDevice::TerminalDevice()
-    : mode_(ColorModeFor(EnvironmentOfThisProcess())),
-      renderer_(mode_),
-      decoder_(KeyDecoderOptions{.linux_console = mode_ == ColorMode::kLinuxConsole}),
+    : abilities_(TerminalAbilitiesOf(ColourModeFor(EnvironmentOfThisProcess()))),
+      renderer_(abilities_),
+      decoder_(KeyDecoderOptions{.linux_console = abilities_.console_keys}),
       in_tmux_(InsideTmux(TerminalEnvironment{.term = std::getenv("TERM"),
                                               .sty = std::getenv("STY"),
                                               .tmux = std::getenv("TMUX"),
-                                              .tmux_passes_true_color = {}})),
+                                              .tmux_passes_true_colour = {}})),
       kitty_(std::getenv("KITTY_WINDOW_ID") != nullptr || Variable("TERM") == "xterm-kitty") {
   OpenTerminal();
   SwitchOnFrameModes();
@@ -115,7 +115,7 @@ void TerminalDevice::OpenTerminal() {
 void TerminalDevice::SwitchOnFrameModes() {
   // What the renderer may switch on in any frame, undone on every way out
   // (the cursor's style apart: it is put back only where it was changed).
-  if (mode_ == ColorMode::kLinuxConsole) {
+  if (abilities_.palette_slots) {
     modes_.SwitchOn("", std::string(escape::kLinuxPaletteReset) + std::string(escape::kSgrReset) +
                             std::string(escape::kCursorShow));
   } else {
@@ -132,10 +132,9 @@ void TerminalDevice::SendStartupQueries() {
   // The shell's screen scrolls into the scrollback; ours starts blank.
   start += escape::kSgrReset;
   start.append(static_cast<std::size_t>(size_.rows), '\n');
-  // The Linux console has no REP and no cursor styles; elsewhere the
-  // answers come before the attributes', which ends the wait.
-  if (mode_ != ColorMode::kLinuxConsole) {
-    start += escape::kCursorStyleQuery;
+  // Their answers come before the attributes', which ends the wait.
+  if (abilities_.cursor_styles) start += escape::kCursorStyleQuery;
+  if (abilities_.may_repeat) {
     start += escape::kRepeatProbe;
     decoder_.OweCursorPosition(true);
   }
@@ -159,7 +158,8 @@ void TerminalDevice::AwaitStartupReplies() {
   // A terminal that did not say its cursor style keeps it, unless it is
   // tmux, which can be told to take its own default back. (GNU screen
   // passes the style on to the terminal around it, which it does not ask.)
-  renderer_.UseUnderlineCursor(CursorStyleToRestore().has_value());
+  answers_.cursor_style_restorable = CursorStyleToRestore().has_value();
+  TakeAnswers();
   // From here on CSI 1 ; n R is a key: an answer in that form would come
   // late from a terminal that answers nothing else, and a key taken for it
   // could switch REP on where there is none. An answer with the '?' is
@@ -213,7 +213,7 @@ bool TerminalDevice::DisplayHeld() {
 }
 
 std::optional<int> TerminalDevice::CursorStyleToRestore() const {
-  if (mode_ == ColorMode::kLinuxConsole) return std::nullopt;
+  if (!abilities_.cursor_styles) return std::nullopt;
   if (cursor_style_) return cursor_style_;
   if (in_tmux_) return escape::kTmuxDefaultCursorStyle;
   return std::nullopt;
@@ -367,20 +367,27 @@ void TerminalDevice::HandleReplies() {
     // Only an answer to our probe, before the attributes', says the
     // terminal repeats.
     if (reply->kind == TerminalReplyKind::kCursorPosition && !attributes_answered_) {
-      renderer_.UseRepeat(reply->value == escape::kRepeatProbeColumn);
+      answers_.repeats = reply->value == escape::kRepeatProbeColumn;
+      TakeAnswers();
     }
     // The first answer tells the style the terminal had before we sent any.
     if (reply->kind == TerminalReplyKind::kCursorStyle && !cursor_style_ && reply->value >= 0) {
       // kitty answers 1 for the style of its own settings, which only 0
       // brings back (to it, 1 is a blinking block set by a program).
       cursor_style_ = kitty_ && reply->value == 1 ? 0 : reply->value;
-      renderer_.UseUnderlineCursor(true);
+      answers_.cursor_style_restorable = true;
+      TakeAnswers();
     }
     if (reply->kind == TerminalReplyKind::kKittyKeyboardFlags && !kitty_pushed_) {
       kitty_pushed_ = true;
       SwitchOn(escape::kKittyKeyboardPush, escape::kKittyKeyboardPop);
     }
   }
+}
+
+void TerminalDevice::TakeAnswers() {
+  abilities_ = TerminalAbilitiesOf(abilities_.colour_mode, answers_);
+  renderer_.SetAbilities(abilities_);
 }
 
 TimeMs TerminalDevice::Now() {

@@ -20,6 +20,7 @@
 #include "terminal/colour_depth.h"
 #include "terminal/key_decoder.h"
 #include "terminal/renderer.h"
+#include "terminal/terminal_abilities.h"
 #include "terminal/terminal_modes.h"
 #include "terminal/terminal_output.h"
 #include "terminal/tty.h"
@@ -81,9 +82,12 @@ class TerminalDevice : public Device {
   // The style that puts the terminal's cursor back as it was: the one it
   // answered, or tmux's own default; nothing where none is known.
   std::optional<int> CursorStyleToRestore() const;
+  // Decides what the terminal can do again from its answers so far.
+  void TakeAnswers();
   void UpdateLeaveBytes();
 
-  ColorMode mode_;
+  TerminalAbilities abilities_;
+  TerminalAnswers answers_;
   std::optional<Tty> tty_;
   std::optional<TerminalOutput> output_;
   Renderer renderer_;

@@ -155,7 +155,7 @@ std::optional<std::vector<ExtendedCapability>> ReadExtendedCapabilities(Reader& 
 
 }  // namespace
 
-bool EntryHasTrueColor(std::string_view entry) {
+bool EntryHasTrueColour(std::string_view entry) {
   Reader in(entry);
   const std::optional<std::size_t> number_size = SkipStandardCapabilities(in);
   if (!number_size) return false;
@@ -198,13 +198,13 @@ std::vector<std::string> TerminfoCandidates(std::string_view term, const char* t
   return candidates;
 }
 
-bool TerminfoHasTrueColor(const char* term) {
+bool TerminfoHasTrueColour(const char* term) {
   if (term == nullptr) return false;
   for (const std::string& path : TerminfoCandidates(
            term, std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS"))) {
     const std::optional<std::string> entry = ReadEntryFile(path);
     if (!entry) continue;
-    return EntryHasTrueColor(*entry);  // the first entry found is the one in force
+    return EntryHasTrueColour(*entry);  // the first entry found is the one in force
   }
   return false;
 }

@@ -14,10 +14,10 @@ namespace korvane {
 // True when the entry for `term` has RGB or Tc. Looked for in the
 // directories terminfo readers use: TERMINFO, ~/.terminfo, TERMINFO_DIRS,
 // then the system's.
-bool TerminfoHasTrueColor(const char* term);
+bool TerminfoHasTrueColour(const char* term);
 
 // The same, for an entry's bytes.
-bool EntryHasTrueColor(std::string_view entry);
+bool EntryHasTrueColour(std::string_view entry);
 
 // Where an entry for `term` may be, in the order to try.
 std::vector<std::string> TerminfoCandidates(std::string_view term, const char* terminfo,

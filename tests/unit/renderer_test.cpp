@@ -12,6 +12,7 @@
 #include "console/cp437.h"
 #include "console/vga.h"
 #include "picture_support.h"
+#include "terminal/escapes.h"
 
 namespace korvane {
 namespace {
@@ -106,7 +107,7 @@ Picture AllGlyphs() {
 }
 
 // What the emulator shows must be the picture, cell for cell.
-void ExpectShows(const Emulator& emulator, const Picture& picture, ColorMode mode,
+void ExpectShows(const Emulator& emulator, const Picture& picture, ColourMode mode,
                  const std::string& context) {
   int mismatches = 0;
   for (int row = 1; row <= kScreenRows && mismatches < 5; ++row) {
@@ -130,15 +131,15 @@ void ExpectShows(const Emulator& emulator, const Picture& picture, ColorMode mod
       const Rgb8 want_bg =
           ToRgb8(picture.dac[picture.palette[static_cast<std::size_t>(background)]]);
       bool ok = glyph == expected_glyph;
-      if (mode == ColorMode::kTrueColor) {
+      if (mode == ColourMode::kTrueColour) {
         ok = ok && emulator.Rgb(shown.bg) == want_bg &&
              (IsBlank(code) || emulator.Rgb(shown.fg) == want_fg);
-      } else if (mode == ColorMode::kIndexed256) {
+      } else if (mode == ColourMode::kIndexed256) {
         ok = ok && VTERM_COLOR_IS_INDEXED(&shown.bg) &&
              shown.bg.indexed.idx == Nearest256(want_bg) &&
              (IsBlank(code) ||
               (VTERM_COLOR_IS_INDEXED(&shown.fg) && shown.fg.indexed.idx == Nearest256(want_fg)));
-      } else if (mode == ColorMode::kIndexed16) {
+      } else if (mode == ColourMode::kIndexed16) {
         ok = ok && VTERM_COLOR_IS_INDEXED(&shown.bg) &&
              shown.bg.indexed.idx == Nearest16(want_bg) &&
              (IsBlank(code) ||
@@ -167,8 +168,9 @@ void ExpectNoRawControlBytesFromContent(const std::string& out) {
 }
 
 TEST(Renderer, EveryCp437CodeShowsItsGlyphInItsColours) {
-  for (ColorMode mode : {ColorMode::kTrueColor, ColorMode::kIndexed256, ColorMode::kIndexed16}) {
-    Renderer renderer(mode);
+  for (ColourMode mode :
+       {ColourMode::kTrueColour, ColourMode::kIndexed256, ColourMode::kIndexed16}) {
+    Renderer renderer(TerminalAbilitiesOf(mode));
     Emulator emulator;
     const Picture picture = AllGlyphs();
     const std::string out = Render(renderer, picture);
@@ -183,7 +185,7 @@ TEST(Renderer, StandardColoursMapToTheirOwnIndexedColours) {
   for (int pc = 0; pc < 16; ++pc) {
     const Rgb8 rgb =
         ToRgb8(StandardDac()[StandardAttributePalette()[static_cast<std::size_t>(pc)]]);
-    EXPECT_EQ(Nearest16(rgb), PcToAnsiColor(pc)) << "text colour " << pc;
+    EXPECT_EQ(Nearest16(rgb), PcToAnsiColour(pc)) << "text colour " << pc;
   }
   struct Case {
     Rgb8 rgb;
@@ -203,7 +205,7 @@ TEST(Renderer, StandardColoursMapToTheirOwnIndexedColours) {
 }
 
 TEST(Renderer, AFrameLikeTheLastWritesNothing) {
-  Renderer renderer(ColorMode::kTrueColor);
+  Renderer renderer(TerminalAbilitiesOf(ColourMode::kTrueColour));
   Picture picture = AllGlyphs();
   picture.cursor_visible = true;
   EXPECT_FALSE(Render(renderer, picture).empty());
@@ -214,7 +216,7 @@ TEST(Renderer, AFrameLikeTheLastWritesNothing) {
 }
 
 TEST(Renderer, OneChangedCellCostsAMoveAndItsGlyph) {
-  Renderer renderer(ColorMode::kTrueColor);
+  Renderer renderer(TerminalAbilitiesOf(ColourMode::kTrueColour));
   Picture picture = Blank();
   Render(renderer, picture);
   picture.At(40, 12) = Cell{'A', 0x07};
@@ -227,7 +229,7 @@ TEST(Renderer, OneChangedCellCostsAMoveAndItsGlyph) {
 }
 
 TEST(Renderer, ARunBridgedFromTheLastFrameIsHeldTogetherWithTheOthers) {
-  Renderer renderer(ColorMode::kTrueColor);
+  Renderer renderer(TerminalAbilitiesOf(ColourMode::kTrueColour));
   Picture picture = Blank();
   Render(renderer, picture);
   picture.At(10, 5) = Cell{'A', 0x07};
@@ -240,7 +242,7 @@ TEST(Renderer, ARunBridgedFromTheLastFrameIsHeldTogetherWithTheOthers) {
 }
 
 TEST(Renderer, MovesFromColumn80AndUpwardsAreRelative) {
-  Renderer renderer(ColorMode::kTrueColor);
+  Renderer renderer(TerminalAbilitiesOf(ColourMode::kTrueColour));
   Emulator emulator;
   Picture picture = Blank();
   emulator.Feed(Render(renderer, picture));
@@ -256,16 +258,16 @@ TEST(Renderer, MovesFromColumn80AndUpwardsAreRelative) {
   out = Render(renderer, picture);
   EXPECT_EQ(out, "\x1bMC");
   emulator.Feed(out);
-  ExpectShows(emulator, picture, ColorMode::kTrueColor, "relative moves");
+  ExpectShows(emulator, picture, ColourMode::kTrueColour, "relative moves");
   EXPECT_EQ(emulator.scrolled, 0);
 }
 
 TEST(Renderer, EachFadeStepRedrawsExactlyTheDac) {
   for (const bool repeat : {false, true})
-    for (ColorMode mode : {ColorMode::kTrueColor, ColorMode::kIndexed256, ColorMode::kIndexed16}) {
+    for (ColourMode mode :
+         {ColourMode::kTrueColour, ColourMode::kIndexed256, ColourMode::kIndexed16}) {
       SCOPED_TRACE(repeat ? "with REP" : "without REP");
-      Renderer renderer(mode);
-      renderer.UseRepeat(repeat);
+      Renderer renderer(TerminalAbilitiesOf(mode, {.repeats = repeat}));
       Emulator emulator;
       Picture picture = AllGlyphs();
       const DacTable saved = picture.dac;
@@ -287,10 +289,10 @@ TEST(Renderer, EachFadeStepRedrawsExactlyTheDac) {
 TEST(Renderer, RandomChangesAlwaysLeaveTheTerminalShowingTheFrame) {
   std::mt19937 random(1234);
   for (const bool repeat : {false, true})
-    for (ColorMode mode : {ColorMode::kTrueColor, ColorMode::kIndexed256, ColorMode::kIndexed16}) {
+    for (ColourMode mode :
+         {ColourMode::kTrueColour, ColourMode::kIndexed256, ColourMode::kIndexed16}) {
       SCOPED_TRACE(repeat ? "with REP" : "without REP");
-      Renderer renderer(mode);
-      renderer.UseRepeat(repeat);
+      Renderer renderer(TerminalAbilitiesOf(mode, {.repeats = repeat}));
       Emulator emulator;
       Picture picture = AllGlyphs();
       for (int frame = 0; frame < 200; ++frame) {
@@ -322,7 +324,7 @@ TEST(Renderer, RandomChangesAlwaysLeaveTheTerminalShowingTheFrame) {
 }
 
 TEST(Renderer, VisibleCursorIsAnUnderlineAtItsCell) {
-  Renderer renderer(ColorMode::kTrueColor);
+  Renderer renderer(TerminalAbilitiesOf(ColourMode::kTrueColour));
   Emulator emulator;
   Picture picture;
   emulator.Feed(Render(renderer, picture));
@@ -338,7 +340,7 @@ TEST(Renderer, VisibleCursorIsAnUnderlineAtItsCell) {
 }
 
 TEST(Renderer, LinuxConsoleCarriesTheDacInItsPalette) {
-  Renderer renderer(ColorMode::kLinuxConsole);
+  Renderer renderer(TerminalAbilitiesOf(ColourMode::kLinuxConsole));
   Picture picture = AllGlyphs();
   const std::string first = Render(renderer, picture);
   // All 16 slots set once; blue (text colour 1) is slot 4.
@@ -354,6 +356,27 @@ TEST(Renderer, LinuxConsoleCarriesTheDacInItsPalette) {
   EXPECT_EQ(Render(renderer, picture), "\x1b]P40000aa\x1b]P1550000");
 }
 
+TEST(Renderer, LinuxConsoleGetsNoRepeatCursorStyleOrHoldWhateverItAnswered) {
+  // A row of one glyph, two runs apart and a shown cursor: elsewhere REP, a
+  // cursor style and a hold; the console takes none of them, even where its
+  // answers would say otherwise.
+  Picture picture = Blank();
+  for (int column = 1; column <= 40; ++column) picture.At(column, 1) = Cell{'x', 0x07};
+  picture.At(1, 5) = Cell{'y', 0x07};
+  picture.cursor_visible = true;
+  const TerminalAnswers answered{.repeats = true, .cursor_style_restorable = true};
+  Renderer elsewhere(TerminalAbilitiesOf(ColourMode::kIndexed16, answered));
+  Renderer console(TerminalAbilitiesOf(ColourMode::kLinuxConsole, answered));
+  const std::string other = Render(elsewhere, picture);
+  const std::string out = Render(console, picture);
+  for (const std::string_view sequence :
+       {std::string_view("x\x1b[39b"), escape::kUnderlineCursor, escape::kSyncBegin}) {
+    EXPECT_NE(other.find(sequence), std::string::npos) << testing::PrintToString(sequence);
+    EXPECT_EQ(out.find(sequence), std::string::npos) << testing::PrintToString(sequence);
+  }
+  EXPECT_NE(out.find(std::string(40, 'x')), std::string::npos);
+}
+
 TEST(Renderer, FullBlocksGoOutAsBlanksOnTheirColourWhereABackgroundServes) {
   // Full blocks in every text colour over a blue background, and half
   // blocks of one colour and of two.
@@ -366,9 +389,10 @@ TEST(Renderer, FullBlocksGoOutAsBlanksOnTheirColourWhereABackgroundServes) {
   picture.At(2, 3) = Cell{0xDC, 0x22};
   picture.At(3, 3) = Cell{0xDF, 0x4E};
   const std::string kFullBlock = "\u2588", kUpperHalf = "\u2580", kLowerHalf = "\u2584";
-  for (ColorMode mode : {ColorMode::kTrueColor, ColorMode::kIndexed256, ColorMode::kIndexed16}) {
+  for (ColourMode mode :
+       {ColourMode::kTrueColour, ColourMode::kIndexed256, ColourMode::kIndexed16}) {
     SCOPED_TRACE(static_cast<int>(mode));
-    Renderer renderer(mode);
+    Renderer renderer(TerminalAbilitiesOf(mode));
     const std::string out = Render(renderer, picture);
     EXPECT_EQ(out.find(kFullBlock), std::string::npos);
     EXPECT_EQ(out.find(kLowerHalf), std::string::npos);
@@ -380,7 +404,7 @@ TEST(Renderer, FullBlocksGoOutAsBlanksOnTheirColourWhereABackgroundServes) {
   }
   // The Linux console shows only its dim colours as backgrounds: bright
   // full blocks stay glyphs.
-  Renderer console(ColorMode::kLinuxConsole);
+  Renderer console(TerminalAbilitiesOf(ColourMode::kLinuxConsole));
   const std::string out = Render(console, picture);
   std::size_t blocks = 0;
   for (std::size_t at = out.find(kFullBlock); at != std::string::npos;
@@ -392,7 +416,7 @@ TEST(Renderer, FullBlocksGoOutAsBlanksOnTheirColourWhereABackgroundServes) {
 TEST(Renderer, ChangedCellsAreDrawnInTheOrderThatCostsLeast) {
   // Two stems of a letter (lines, three bytes each) change colour: down each stem is a line feed
   // and a backspace a cell, where along the rows every cell costs a move.
-  Renderer renderer(ColorMode::kIndexed16);
+  Renderer renderer(TerminalAbilitiesOf(ColourMode::kIndexed16));
   Emulator emulator;
   Picture picture = Blank();
   for (int row = 5; row <= 8; ++row) {
@@ -409,12 +433,11 @@ TEST(Renderer, ChangedCellsAreDrawnInTheOrderThatCostsLeast) {
   // In reading order it would be 86 bytes: a move along and one back per row.
   EXPECT_LE(out.size(), 71u) << out;
   emulator.Feed(out);
-  ExpectShows(emulator, picture, ColorMode::kIndexed16, "two stems");
+  ExpectShows(emulator, picture, ColourMode::kIndexed16, "two stems");
 }
 
 TEST(Renderer, RunsOfOneCharacterAreRepeatedWhereTheTerminalRepeats) {
-  Renderer renderer(ColorMode::kIndexed16);
-  renderer.UseRepeat(true);
+  Renderer renderer(TerminalAbilitiesOf(ColourMode::kIndexed16, {.repeats = true}));
   Emulator emulator;
   Picture picture = Blank();
   emulator.Feed(Render(renderer, picture));
@@ -422,11 +445,11 @@ TEST(Renderer, RunsOfOneCharacterAreRepeatedWhereTheTerminalRepeats) {
   const std::string out = Render(renderer, picture);
   EXPECT_EQ(out, "\x1b[3;11H\x1b[37m\u2592\x1b[19b");
   emulator.Feed(out);
-  ExpectShows(emulator, picture, ColorMode::kIndexed16, "a run of twenty");
+  ExpectShows(emulator, picture, ColourMode::kIndexed16, "a run of twenty");
 }
 
 TEST(Renderer, InvalidateRepaintsEverything) {
-  Renderer renderer(ColorMode::kIndexed256);
+  Renderer renderer(TerminalAbilitiesOf(ColourMode::kIndexed256));
   Picture picture = AllGlyphs();
   const std::string first = Render(renderer, picture);
   renderer.Invalidate();

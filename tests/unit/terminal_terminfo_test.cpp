@@ -42,7 +42,7 @@ TEST_F(TerminfoEntries, RgbOrTcMeansTrueColour) {
   struct Case {
     const char* name;
     const char* source;
-    bool true_color;
+    bool true_colour;
   };
   const Case cases[] = {
       {"kv-rgb", "am, cols#80, colors#256, RGB,", true},
@@ -55,13 +55,13 @@ TEST_F(TerminfoEntries, RgbOrTcMeansTrueColour) {
   for (const Case& c : cases) {
     const std::string entry = Compile(c.name, c.source);
     ASSERT_FALSE(entry.empty()) << c.name;
-    EXPECT_EQ(EntryHasTrueColor(entry), c.true_color) << c.name;
+    EXPECT_EQ(EntryHasTrueColour(entry), c.true_colour) << c.name;
     // Cut short anywhere, it says nothing and reads nothing out of bounds.
     for (std::size_t length = 0; length < entry.size(); length += 7) {
-      EntryHasTrueColor(std::string_view(entry).substr(0, length));
+      EntryHasTrueColour(std::string_view(entry).substr(0, length));
     }
   }
-  EXPECT_FALSE(EntryHasTrueColor("not a terminfo entry at all"));
+  EXPECT_FALSE(EntryHasTrueColour("not a terminfo entry at all"));
 }
 
 TEST_F(TerminfoEntries, OnlyARegularFileIsReadAsAnEntry) {
@@ -74,7 +74,7 @@ TEST_F(TerminfoEntries, OnlyARegularFileIsReadAsAnEntry) {
   ASSERT_EQ(mkfifo((fifo_dir + "/k/kv-fifo").c_str(), 0644), 0);
   setenv("TERMINFO", fifo_dir.c_str(), 1);
   setenv("TERMINFO_DIRS", dir_.c_str(), 1);
-  EXPECT_TRUE(TerminfoHasTrueColor("kv-fifo")) << "the FIFO was passed over";
+  EXPECT_TRUE(TerminfoHasTrueColour("kv-fifo")) << "the FIFO was passed over";
   unsetenv("TERMINFO");
   unsetenv("TERMINFO_DIRS");
 }

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   const korvane::Console& console = korvane::TheConsole();
   std::string out =
       std::string(korvane::escape::kCursorHide) + std::string(korvane::escape::kClearScreen);
-  korvane::Renderer renderer(korvane::ColorMode::kTrueColor);
+  korvane::Renderer renderer(korvane::TerminalAbilitiesOf(korvane::ColourMode::kTrueColour));
   renderer.Render(korvane::Frame{console.Screen().Cells(), console.Video().Dac(),
                                  console.Video().Attributes(), 1, 1, false},
                   out);
