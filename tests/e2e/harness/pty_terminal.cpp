@@ -199,9 +199,8 @@ void PtyTerminal::ReaderLoop() {
     }
     // Sleeps until there is output, or until the wake pipe says that the
     // pause or the stop has changed: a thousand idle terminals cost nothing.
-    pollfd fds[3] = {{paused ? -1 : master_fd_, POLLIN, 0},
-                     {stderr_fd_, POLLIN, 0},
-                     {wake_fds_[0], POLLIN, 0}};
+    pollfd fds[3] = {
+        {paused ? -1 : master_fd_, POLLIN, 0}, {stderr_fd_, POLLIN, 0}, {wake_fds_[0], POLLIN, 0}};
     if (poll(fds, 3, -1) <= 0) continue;
     if (fds[2].revents & POLLIN) {
       char drained[64];
