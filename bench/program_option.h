@@ -5,6 +5,8 @@
 // Benchmark reads them.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -29,6 +31,18 @@ inline std::string TakeProgramOption(int& argc, char** argv) {
   argv[argc] = nullptr;
   // Each run starts in a directory of its own.
   return std::filesystem::absolute(program).string();
+}
+
+// A benchmark's main: `program` set from --program, then Google Benchmark
+// on the rest of the arguments, with the program named in its context.
+inline int RunProgramBenchmarks(int argc, char** argv, std::string& program) {
+  program = TakeProgramOption(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::AddCustomContext("program", program);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace korvane::e2e

@@ -372,11 +372,5 @@ int main(int argc, char** argv) {
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
   }
-  korvane::e2e::g_program = korvane::e2e::TakeProgramOption(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::AddCustomContext("program", korvane::e2e::g_program);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return korvane::e2e::RunProgramBenchmarks(argc, argv, korvane::e2e::g_program);
 }

@@ -167,11 +167,5 @@ BENCHMARK(BM_WholeRun)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(ben
 }  // namespace korvane::e2e
 
 int main(int argc, char** argv) {
-  korvane::e2e::g_program = korvane::e2e::TakeProgramOption(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::AddCustomContext("program", korvane::e2e::g_program);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return korvane::e2e::RunProgramBenchmarks(argc, argv, korvane::e2e::g_program);
 }
