@@ -44,6 +44,10 @@ inline constexpr std::string_view kKittyKeyboardPop = "\x1b[<u";
 
 // Primary device attributes: every terminal answers it.
 inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+// Device status report: answered CSI 0 n once the terminal has read every
+// byte before it (xterm, VTE, kitty, the Linux console, tmux, GNU screen and
+// libvterm do), so what was written since the last answer is in flight.
+inline constexpr std::string_view kStatusQuery = "\x1b[5n";
 // Whether the terminal repeats a character (REP, CSI n b): at the top left,
 // a block and two repeats of it, then where the cursor stands, asked with a
 // '?' (DECXCPR) so that no key's sequence looks like the answer. Column 4

@@ -444,6 +444,9 @@ class StepDecoder {
       // is Esc typed twice.
       if (!mods.alt && s.size() >= 3 && (s[2] == '[' || s[2] == 'O')) {
         Step step = Escape(s.substr(1), Modifiers{.alt = true});
+        // An answer to our query right after the Esc key: the key comes
+        // first, the answer is decoded afresh.
+        if (step.reply) return Step{1, KeyFor(Key::kEsc, mods), {}, {}};
         if (step.consumed > 0) step.consumed += 1;
         return step;
       }
@@ -514,6 +517,11 @@ class StepDecoder {
       return step;
     }
     if (prefix != 0) return step;  // secondary attributes, SGR mouse reports and the like
+    if (final_byte == 'n') {
+      // No key ends in n: the answer to a status request, good or bad.
+      step.reply = TerminalReply{TerminalReplyKind::kStatus, p.At(0, 0, 0)};
+      return step;
+    }
     if (final_byte == 'R' && cursor_position_owed_ && p.At(0, 0, 0) == 1) {
       step.reply = TerminalReply{TerminalReplyKind::kCursorPosition, p.At(1, 0, 0)};
       return step;

@@ -42,6 +42,7 @@ enum class TerminalReplyKind : std::uint8_t {
   kKittyKeyboardFlags,  // CSI ? flags u: the terminal speaks the kitty protocol
   kCursorPosition,      // CSI ? row ; column R: the value is the column
   kCursorStyle,         // DCS 1 $ r Ps SP q ST: the value is Ps, -1 when none is given
+  kStatus,              // CSI 0 n (or 3 n): the terminal has read all we sent before asking
 };
 
 struct TerminalReply {

@@ -138,6 +138,9 @@ void TerminalDevice::SendStartupQueries() {
     start += escape::kRepeatProbe;
     decoder_.OweCursorPosition(true);
   }
+  // A terminal that answers this before the attributes paces our fades.
+  start += escape::kStatusQuery;
+  pace_.Asked(QueuedBytes() + start.size(), Now());
   start += escape::kDeviceAttributesQuery;
   start += escape::kHome;
   start += escape::kClearScreen;
@@ -155,6 +158,8 @@ void TerminalDevice::AwaitStartupReplies() {
     Wait(static_cast<int>(left));
     HandleReplies();
   }
+  // No status answer before the attributes': the terminal gives none.
+  if (!paced_) pace_ = LinkPace();
   // A terminal that did not say its cursor style keeps it, unless it is
   // tmux, which can be told to take its own default back. (GNU screen
   // passes the style on to the terminal around it, which it does not ask.)
@@ -176,6 +181,14 @@ TerminalDevice::~TerminalDevice() {
   // The screen the program ends on always arrives.
   if (!newest_sent_ && !too_small_) SendNewest();
   output_->Drain(kLastFrameWaitMs);
+  // The answers still owed come once the terminal has shown it; they are
+  // waited for so that none reaches the shell as typed text.
+  const TimeMs answers_end = Now() + kLastFrameWaitMs;
+  while (paced_ && pace_.Owed() > 0 && !pace_.Silent(Now()) && !input_closed_ &&
+         Now() < answers_end) {
+    Wait(static_cast<int>(answers_end - Now()));
+    HandleReplies();
+  }
   UpdateLeaveBytes();
   if (!tty_->Leave()) {
     std::fputs(
@@ -267,21 +280,35 @@ void TerminalDevice::Present(const Frame& frame) {
 
 void TerminalDevice::Pump() {
   output_->Send();
-  if (output_->Idle() && !newest_sent_ && !too_small_ && have_frame_) {
+  if (output_->Idle() && !newest_sent_ && !too_small_ && have_frame_ && StepMayGo()) {
     SendNewest();
     output_->Send();
   }
   UpdateLeaveBytes();
 }
 
+bool TerminalDevice::StepMayGo() {
+  return !newest_.step || !paced_ || pace_.MayWrite(QueuedBytes(), Now());
+}
+
+std::uint64_t TerminalDevice::QueuedBytes() const {
+  return output_->Total() + output_->Waiting();
+}
+
 void TerminalDevice::SendNewest() {
   frame_bytes_.clear();
   renderer_.Render(newest_.View(), frame_bytes_);
   const std::size_t begin = output_->Total() + output_->Waiting();
-  output_->Queue(frame_bytes_);
   if (frame_bytes_.starts_with(escape::kSyncBegin)) {
     held_frames_.push_back(HeldFrame{begin, begin + frame_bytes_.size()});
   }
+  // Its answer says when the terminal has read the frame.
+  const TimeMs now = Now();
+  if (paced_ && !frame_bytes_.empty() && pace_.ShouldAsk(now)) {
+    frame_bytes_ += escape::kStatusQuery;
+    pace_.Asked(begin + frame_bytes_.size(), now);
+  }
+  output_->Queue(frame_bytes_);
   if (newest_.cursor_visible && CursorStyleToRestore()) cursor_style_changed_ = true;
   newest_sent_ = true;
 }
@@ -323,7 +350,9 @@ std::optional<KeyEvent> TerminalDevice::WaitForKey(std::optional<TimeMs> deadlin
     if (Tty::TakeResized()) HandleResize();
     if (Tty::TakeInterrupt()) return kBreakKey;
     decoder_.Advance(Now());
+    // An answer that just came may let a held step go.
     HandleReplies();
+    Pump();
     if (auto key = decoder_.NextKey()) return key;
     Pump();
     if (input_closed_) {
@@ -359,6 +388,11 @@ void TerminalDevice::Wait(int timeout_ms) {
 
 void TerminalDevice::HandleReplies() {
   while (const auto reply = decoder_.NextReply()) {
+    if (reply->kind == TerminalReplyKind::kStatus) {
+      // Before the attributes' answer: the terminal answers, in order.
+      if (!attributes_answered_) paced_ = true;
+      if (paced_) pace_.Answered(Now());
+    }
     if (reply->kind == TerminalReplyKind::kDeviceAttributes) {
       // Answers come in order: one still owed now is not coming.
       attributes_answered_ = true;

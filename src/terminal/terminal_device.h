@@ -7,11 +7,15 @@
 // through a buffer of our own; while the terminal has not taken the last
 // frame, later frames are not queued behind it: the device keeps the newest
 // state and sends it, diffed against what the terminal was sent, once the
-// terminal can take it. A slow link sees fewer, larger steps of a fade that
-// keeps its time; the last frame of a fade and every frame that is not a
-// fade step always arrive.
+// terminal can take it. The kernel takes tens of kilobytes before it would
+// make us wait, so where the terminal answers status requests a fade step
+// also waits while more is in flight than the link carries in one step
+// (LinkPace). A slow link sees fewer, larger steps of a fade that keeps its
+// time; the last frame of a fade and every frame that is not a fade step
+// always arrive.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -19,6 +23,7 @@
 #include "console/device.h"
 #include "terminal/colour_depth.h"
 #include "terminal/key_decoder.h"
+#include "terminal/link_pace.h"
 #include "terminal/renderer.h"
 #include "terminal/terminal_abilities.h"
 #include "terminal/terminal_modes.h"
@@ -72,6 +77,10 @@ class TerminalDevice : public Device {
   void Pump();
   // Renders the newest frame into the output.
   void SendNewest();
+  // Whether the newest frame, a fade step, may go out now for the link's pace.
+  bool StepMayGo();
+  // Bytes queued for the terminal since the start.
+  std::uint64_t QueuedBytes() const;
   void ShowTooSmallNotice();
   void SwitchOn(std::string_view on, std::string_view off);
   // The row the shell's prompt starts on after the program.
@@ -104,6 +113,9 @@ class TerminalDevice : public Device {
   bool input_closed_ = false;
   bool in_tmux_ = false;
   bool kitty_ = false;
+  // The terminal answers status requests: fade steps follow the link's pace.
+  bool paced_ = false;
+  LinkPace pace_;
   std::optional<int> cursor_style_;  // as the terminal answered at start
   bool cursor_style_changed_ = false;
   // Where in the output each held frame not yet taken whole starts and ends.

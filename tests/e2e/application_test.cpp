@@ -30,6 +30,8 @@ struct RunCase {
   const char* name;
   int position;
   ApplicationAnswersRecord answers;  // CP437
+  // The terminal takes this many bytes a second (0: all at once).
+  std::size_t read_bytes_per_second = 0;
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) {
@@ -82,6 +84,7 @@ TEST_P(ApplicationRun, FromTheIntroToTheApplicationFile) {
   const RunCase& c = GetParam();
   RunOptions options;
   options.env = {"COLORTERM=truecolor"};
+  options.read_bytes_per_second = c.read_bytes_per_second;
   PtyTerminal term(options);
 
   ASSERT_TRUE(term.WaitForText("smash enter", kScreenTimeout)) << term.ScreenText();
@@ -136,7 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RunCase{"Ansi", 1, Answers("an", "Ansi Artist")},
                       RunCase{"Ascii", 2, Answers("as", "Ascii Artist")},
                       RunCase{"Vga", 3, Answers("\x82v", "Caf\x82 Pixel")},
-                      RunCase{"Musician", 4, Answers("MU", "Full length alias, 32 characters")}),
+                      RunCase{"Musician", 4, Answers("MU", "Full length alias, 32 characters")},
+                      // Over a slow link the terminal's answers to the pace's
+                      // status requests come in among the keys typed ahead.
+                      RunCase{"VgaOverASlowLink", 3, Answers("sl", "Slow Link"), 20'000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -185,5 +185,34 @@ TEST(TerminalKeys, ATerminalThatAnswersNoQueryGetsLegacyKeys) {
   ExpectTerminalGivenBack(term);
 }
 
+// The status request that paces the fades: a terminal that answers it at
+// the start is asked again after its frames, one that does not never again,
+// and no answer is left for the shell.
+class TerminalStatusRequests : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TerminalStatusRequests, FollowFramesOnlyWhereTheTerminalAnswers) {
+  const bool answers = GetParam();
+  PtyTerminal term({.answer_status_query = answers});
+  ASSERT_TRUE(term.WaitForText("smash enter to continue", 20s)) << Why(term);
+  term.PressKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(term.WaitForText("applying for", kScreenChange)) << Why(term);
+  term.TypeChar('c', VTERM_MOD_CTRL);
+  term.PressKey(VTERM_KEY_ENTER);
+  EXPECT_EQ(term.WaitForExitCode(20s), 255) << Why(term);
+  const std::size_t requests = Occurrences(term.Output(), "\x1b[5n");
+  if (answers) {
+    EXPECT_GT(requests, 1u);
+  } else {
+    EXPECT_EQ(requests, 1u) << "asked again after no answer at the start";
+  }
+  EXPECT_EQ(term.PendingInput(), 0) << "an answer left for the shell";
+  ExpectTerminalGivenBack(term);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalStatusRequests, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ThatAnswers" : "ThatDoesNot";
+                         });
+
 }  // namespace
 }  // namespace korvane::e2e

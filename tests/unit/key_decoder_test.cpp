@@ -317,6 +317,43 @@ TEST(KeyDecoder, AnOwedCursorPositionWithoutTheQuestionMarkIsAReplyOnce) {
   EXPECT_EQ(fresh.NextKey(), keys[0]);
 }
 
+// The answers to the status requests that pace the output arrive among keys
+// typed ahead: each is one reply, split anywhere, and the keys around it
+// keep their order, an Esc right before it included.
+TEST(KeyDecoder, StatusAnswersAmongTypedKeysAreRepliesAndLoseNoKey) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* keys;
+    int answers;
+  };
+  const Case cases[] = {
+      {"between letters", "a\x1b[0nb", "1E/61 30/62", 1},
+      {"two in a row, then Enter", "\x1b[0n\x1b[0n\r", "1C/0D", 2},
+      {"the terminal's bad status", "\x1b[3nq", "10/71", 1},
+      {"right after Esc", "\x1b\x1b[0nk", "01/1B 25/6B", 1},
+      {"right after Esc, with an arrow after", "\x1b\x1b[0n\x1bOA", "01/1B 48/E0", 1},
+      {"after an arrow", "\x1bOA\x1b[0n", "48/E0", 1},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t split = 1; split <= c.bytes.size(); ++split) {
+      KeyDecoder decoder(KeyDecoderOptions{});
+      decoder.Feed(c.bytes.substr(0, split), 0);
+      decoder.Feed(c.bytes.substr(split), 1);
+      decoder.Advance(1 + kLoneEscTimeoutMs);
+      std::vector<KeyEvent> keys;
+      while (auto key = decoder.NextKey()) keys.push_back(*key);
+      EXPECT_EQ(Describe(keys), c.keys) << c.what << ", split at " << split;
+      int answers = 0;
+      while (auto reply = decoder.NextReply()) {
+        EXPECT_EQ(reply->kind, TerminalReplyKind::kStatus) << c.what;
+        ++answers;
+      }
+      EXPECT_EQ(answers, c.answers) << c.what << ", split at " << split;
+    }
+  }
+}
+
 TEST(KeyDecoder, SequencesSplitAcrossReadsDecodeWhole) {
   const std::vector<std::string> sequences = {
       "\x1b[1;5A",   "\x1bOx",       "\x1b[15~",         "\xc3\xa9",

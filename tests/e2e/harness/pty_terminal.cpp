@@ -238,6 +238,7 @@ void PtyTerminal::Feed(const char* bytes, std::size_t length) {
   static constexpr std::string_view kAttributesQuery = "\x1b[c";
   static constexpr std::string_view kCursorPositionQuery = "\x1b[?6n";
   static constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
+  static constexpr std::string_view kStatusQuery = "\x1b[5n";
   const auto unanswered = [&](bool answered, std::string_view query) {
     return answered ? std::string_view::npos : rest.find(query);
   };
@@ -248,7 +249,9 @@ void PtyTerminal::Feed(const char* bytes, std::size_t length) {
         options_.answer_queries && options_.answer_cursor_position_query, kCursorPositionQuery);
     const std::size_t style = unanswered(
         options_.answer_queries && options_.answer_cursor_style_query, kCursorStyleQuery);
-    const std::size_t at = std::min({kitty, attributes, position, style});
+    const std::size_t status =
+        unanswered(options_.answer_queries && options_.answer_status_query, kStatusQuery);
+    const std::size_t at = std::min({kitty, attributes, position, style, status});
     if (at == std::string_view::npos) break;
     FeedEmulator(rest.substr(0, at));
     if (at == kitty) {
@@ -258,6 +261,8 @@ void PtyTerminal::Feed(const char* bytes, std::size_t length) {
       rest.remove_prefix(at + kAttributesQuery.size());
     } else if (at == position) {
       rest.remove_prefix(at + kCursorPositionQuery.size());
+    } else if (at == status) {
+      rest.remove_prefix(at + kStatusQuery.size());
     } else {
       rest.remove_prefix(at + kCursorStyleQuery.size());
     }

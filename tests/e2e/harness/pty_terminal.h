@@ -59,6 +59,10 @@ struct RunOptions {
   // for DECSCUSR), as xterm, VTE, kitty and foot do; false plays one that
   // does not (tmux, GNU screen, urxvt, st).
   bool answer_cursor_style_query = true;
+  // The emulator answers the status request (CSI 5 n), as every terminal
+  // we know does; false plays one that does not, whose output is never
+  // paced by the answers.
+  bool answer_status_query = true;
   // The emulator's own cursor style before the program starts, as a
   // DECSCUSR number (0: libvterm's default, a blinking block).
   int cursor_style = 0;

@@ -1,0 +1,58 @@
+#include "terminal/link_pace.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+void LinkPace::Asked(std::uint64_t position, TimeMs now) {
+  asked_.push_back(Request{position, now});
+}
+
+void LinkPace::Answered(TimeMs now) {
+  if (asked_.empty()) return;
+  const Request request = asked_.front();
+  asked_.pop_front();
+  // The link carried the bytes since the last answer from when both they
+  // had been written and the bytes before them read.
+  const std::uint64_t bytes = request.position - std::min(request.position, answered_position_);
+  const TimeMs started = std::max(request.at, answered_at_);
+  if (bytes >= kLeastTimedBytes) {
+    timings_[next_timing_] =
+        static_cast<double>(bytes) / static_cast<double>(std::max<TimeMs>(1, now - started));
+    next_timing_ = (next_timing_ + 1) % kTimings;
+  }
+  answered_position_ = std::max(answered_position_, request.position);
+  answered_at_ = now;
+}
+
+bool LinkPace::Silent(TimeMs now) const {
+  return !asked_.empty() && now - asked_.front().at >= kSilenceMs;
+}
+
+double LinkPace::Rate() const {
+  return *std::max_element(timings_.begin(), timings_.end());
+}
+
+std::uint64_t LinkPace::InFlight(std::uint64_t queued, TimeMs now) const {
+  const std::uint64_t read = std::min(queued, answered_position_);
+  if (asked_.empty()) return queued - read;
+  // Since the last answer the link has been carrying what the oldest
+  // request follows, at its rate; the estimate never runs past that
+  // request, so a rate that has fallen costs at most what follows it.
+  const Request& oldest = asked_.front();
+  const TimeMs carrying = now - std::max(oldest.at, answered_at_);
+  const double carried = Rate() * static_cast<double>(std::max<TimeMs>(0, carrying));
+  const auto bound = std::min(queued, oldest.position);
+  const std::uint64_t reached =
+      std::min<std::uint64_t>(bound, read + static_cast<std::uint64_t>(carried));
+  return queued - std::max(read, reached);
+}
+
+bool LinkPace::MayWrite(std::uint64_t queued, TimeMs now) const {
+  if (asked_.empty() || Silent(now)) return true;
+  const double rate = Rate();
+  if (rate == 0) return false;  // not timed yet: one frame at a time
+  return static_cast<double>(InFlight(queued, now)) <= rate * static_cast<double>(kStepMs);
+}
+
+}  // namespace korvane

@@ -1,0 +1,71 @@
+// How much output may be on its way to the terminal before a fade step is
+// better skipped. The kernel takes tens of kilobytes into a pseudo-terminal
+// or an SSH channel before a write would block, and tells nothing of what it
+// holds (TIOCOUTQ reads 0 on a pty); on a slow link that is seconds of
+// frames the newest can no longer overtake. So the terminal itself is asked:
+// a status request after a frame is answered only once the terminal has
+// read every byte before it. The answers tell what is still in flight and,
+// over time, how fast the link drains; no more is kept in flight than the
+// link carries in one fade step. A fast link answers before the next step
+// and is never held back. No I/O, no clock of its own.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+#include "console/device.h"
+
+namespace korvane {
+
+class LinkPace {
+ public:
+  // What one fade step's time carries is all that is kept in flight.
+  static constexpr TimeMs kStepMs = 50;
+  // A stretch of output smaller than this says more about the time an
+  // answer takes than about the link's rate: it is not timed.
+  static constexpr std::uint64_t kLeastTimedBytes = 1024;
+  // The rate is the best of this many recent timings: an answer that was
+  // slow to come back makes a link look slower than it is, never faster.
+  static constexpr std::size_t kTimings = 4;
+  // A request unanswered this long is not waited for: the output goes out
+  // as if nobody answered, and no more requests are made until it is.
+  static constexpr TimeMs kSilenceMs = 10000;
+
+  // A status request went out at `now`; `position` counts the output queued
+  // since the start, the request included.
+  void Asked(std::uint64_t position, TimeMs now);
+  // The oldest request outstanding was answered at `now`. An answer to no
+  // request is ignored.
+  void Answered(TimeMs now);
+  // Requests not answered yet.
+  std::size_t Owed() const { return asked_.size(); }
+  // Whether the oldest request has gone unanswered for kSilenceMs.
+  bool Silent(TimeMs now) const;
+  // Whether a request should follow the output just queued.
+  bool ShouldAsk(TimeMs now) const { return !Silent(now); }
+  // Bytes still on their way to the terminal at `now` of `queued` queued in
+  // all, as far as the answers and the rate tell.
+  std::uint64_t InFlight(std::uint64_t queued, TimeMs now) const;
+  // Whether a frame that may be skipped should go out now: nothing is owed,
+  // or no more is in flight than one step carries.
+  bool MayWrite(std::uint64_t queued, TimeMs now) const;
+  // The link's rate in bytes a millisecond; 0 while it has not been timed.
+  double Rate() const;
+
+ private:
+  struct Request {
+    std::uint64_t position = 0;
+    TimeMs at = 0;
+  };
+  std::deque<Request> asked_;
+  // The output the terminal is known to have read, and when that was learnt.
+  std::uint64_t answered_position_ = 0;
+  TimeMs answered_at_ = 0;
+  // The recent timings, bytes a millisecond; 0 where none was made yet.
+  std::array<double, kTimings> timings_{};
+  std::size_t next_timing_ = 0;
+};
+
+}  // namespace korvane
