@@ -350,10 +350,11 @@ std::optional<KeyEvent> TerminalDevice::WaitForKey(std::optional<TimeMs> deadlin
     if (Tty::TakeResized()) HandleResize();
     if (Tty::TakeInterrupt()) return kBreakKey;
     decoder_.Advance(Now());
-    // An answer that just came may let a held step go.
     HandleReplies();
-    Pump();
+    // A key already typed is taken before anything goes out: the frame of a
+    // key wait that does not wait gives way to the next one.
     if (auto key = decoder_.NextKey()) return key;
+    // An answer that just came may let a held step go.
     Pump();
     if (input_closed_) {
       // The terminal is gone: nobody is left to type.
