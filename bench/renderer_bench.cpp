@@ -34,12 +34,42 @@
 // as a background, as the renderer draws it.
 //
 // Drawing those blocks as blanks (so that no font shows a seam between
-// rows) changed the bytes of a fade frame, with REP / without, from: intro
+// rows) changed the bytes of a fade frame, with REP / without, on the art of
+// the time (both screens have been painted anew since), from: intro
 // 1910 / 2345 to 1817 / 2082 in 24-bit colour, 536 / 645 to 511 / 592 in
 // 256, 110 / 136 to 100 / 119 in 16; title 1982 / 2167 to 2337 / 2512,
 // 719 / 770 to 839 / 887, 79 / 85 to 89 / 95 (its blocks stand beside
 // glyphs of their colour on another background: each is now an SGR of its
 // own); the Linux console's fades change only its palette either way.
+//
+// CPU beside the renderer before the draw-order search (commit 9e773fb),
+// measured the same way: bench/renderer_side_by_side.sh replays this
+// benchmark's fade frames (record_fades, replay_fades) through this tree's
+// renderer and through that tree's, built from the same driver, in turn.
+// That renderer has no REP: its one figure stands beside both of ours.
+// Timings on a shared machine swing by half between runs; the instructions
+// a frame (callgrind, Renderer::Render and all it calls, over the 151
+// frames of a picture's life) do not. Per fade frame, ours / that one's,
+// instructions in thousands (rep 0 and rep 1 against its one), and one
+// run's medians of 9 in turn, in microseconds:
+//               instructions                  CPU (us), rep 0 | rep 1
+//   24-bit intro  309 / 353 against 300 (1.03 / 1.18)  31.7 | 36.0 against 30.0
+//          title  285 / 317 against 233 (1.22 / 1.36)  29.1 | 24.5 against 22.8
+//          dense  550 / 574 against 418 (1.32 / 1.37)  63.3 | 60.0 against 43.1
+//   256    intro  168 / 188 against 128 (1.31 / 1.47)  19.6 | 22.0 against 12.7
+//          title  141 / 152 against 115 (1.22 / 1.32)   9.2 | 14.7 against 7.4 (11 in turn)
+//          dense  224 / 232 against 148 (1.51 / 1.57)  25.4 | 27.2 against 16.1
+//   16     intro   58 /  72 against  76 (0.76 / 0.94)   7.4 |  8.7 against 6.8
+//          title   35 /  38 against  71 (0.49 / 0.53)   3.7 |  3.9 against 4.7
+//          dense   85 /  92 against  88 (0.96 / 1.04)   9.6 | 11.3 against 8.2
+//   console intro  12 against 64 (0.18), title 59 against 63 (0.94), dense
+//                  15 against 71 (0.21);  1.1, 7.3, 1.0 against 5.0, 4.7, 5.5
+// Bytes a fade frame, rep 0 / rep 1, are no more than before: 2984 / 2634,
+// 2604 / 2382, 6955 in 24-bit (the same); 1038.9 / 924.4 (from 1039.1 /
+// 924.6), 901 / 845, 1678.5 (from 1678.8) in 256; 154 / 132, 95.6 / 88.5
+// (from 97.3 / 90.2), 290.8 (from 295.1) in 16; 101 on the console. The
+// renderer before the search wrote 6390, 4432, 10035; 1340, 1151, 2138;
+// 180, 98, 303; 114.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -47,58 +77,17 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "console/cp437.h"
 #include "console/vga.h"
-#include "headless/headless_device.h"
-#include "screens/intro.h"
-#include "screens/title.h"
+#include "fade_pictures.h"
 #include "terminal/renderer.h"
 
 namespace korvane {
 namespace {
 
-struct Screen {
-  CellGrid cells{};
-  AttributePalette palette = StandardAttributePalette();
-};
-
-Screen Drawn(void (*draw)()) {
-  HeadlessDevice device;
-  ConsoleSession session(device);
-  ClearScreen();
-  draw();
-  return Screen{TheConsole().Screen().Cells()};
-}
-
-// Every code in changing attributes: the worst case for runs.
-Screen Dense() {
-  Screen screen;
-  for (std::size_t i = 0; i < screen.cells.size(); ++i) {
-    screen.cells[i] =
-        Cell{static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>((i / 3) & 0x7F)};
-  }
-  return screen;
-}
-
-const Screen& ScreenNamed(int which) {
-  static const Screen intro = Drawn(DrawIntroScreen);
-  static const Screen title = Drawn(DrawTitleScreen);
-  static const Screen dense = Dense();
-  return which == 0 ? intro : which == 1 ? title : dense;
-}
-
-const char* kScreenNames[] = {"intro", "title", "dense"};
-
-DacTable FadeStep(int step) {  // 0: full colour, 63 and on: black
-  DacTable dac = StandardDac();
-  for (DacColor& c : dac) {
-    c.r = static_cast<std::uint8_t>(std::max(0, c.r - step));
-    c.g = static_cast<std::uint8_t>(std::max(0, c.g - step));
-    c.b = static_cast<std::uint8_t>(std::max(0, c.b - step));
-  }
-  return dac;
-}
+using bench::kScreenNames;
+using bench::Screen;
+using bench::ScreenNamed;
 
 // The colour value a cell shows in a mode, as the renderer chooses it.
 std::uint32_t ModeColor(ColourMode mode, const DacTable& dac, const AttributePalette& palette,
@@ -278,9 +267,7 @@ void FadeFrame(benchmark::State& state) {
   const Screen& screen = ScreenNamed(static_cast<int>(state.range(1)));
   // Out from full colour to black, then back in: 150 frames, each one step
   // away from the one before.
-  std::vector<DacTable> steps;
-  for (int step = 1; step <= 75; ++step) steps.push_back(FadeStep(step));
-  for (int step = 74; step >= 0; --step) steps.push_back(FadeStep(step));
+  const std::vector<DacTable> steps = bench::FadeSteps();
   std::size_t bound = 0;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     bound += LowerBound(mode, screen, steps[i], &steps[(i + steps.size() - 1) % steps.size()],

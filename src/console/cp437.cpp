@@ -275,24 +275,45 @@ constexpr std::pair<char32_t, std::uint8_t> kLookAlikes[] = {
     {U'β', 0xE1}, {U'μ', 0xE6}, {U'Ω', 0xEA}, {U'∑', 0xE4}, {U'∈', 0xEE}, {U'ϕ', 0xED},
 };
 
+// Writes the UTF-8 bytes of a codepoint to `out` (room for 4); their count.
+constexpr std::size_t EncodeUtf8(char32_t c, char* out) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (c >> 18));
+  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
+// Every glyph's UTF-8 bytes, made at compile time: the renderer looks one
+// up for each cell it writes.
 struct Utf8Table {
   std::array<std::array<char, 4>, 256> bytes{};
   std::array<std::uint8_t, 256> length{};
-  Utf8Table() {
-    for (int code = 0; code < 256; ++code) {
-      std::string text;
-      AppendUtf8(text, kGlyphs[static_cast<std::size_t>(code)]);
-      length[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(text.size());
-      for (std::size_t i = 0; i < text.size(); ++i)
-        bytes[static_cast<std::size_t>(code)][i] = text[i];
-    }
-  }
 };
 
-const Utf8Table& Utf8Glyphs() {
-  static const Utf8Table table;
+constexpr Utf8Table kUtf8Glyphs = [] {
+  Utf8Table table;
+  for (std::size_t code = 0; code < 256; ++code) {
+    table.length[code] =
+        static_cast<std::uint8_t>(EncodeUtf8(kGlyphs[code], table.bytes[code].data()));
+  }
   return table;
-}
+}();
 
 }  // namespace
 
@@ -301,8 +322,7 @@ char32_t Cp437ToUnicode(std::uint8_t code) {
 }
 
 std::string_view Cp437ToUtf8(std::uint8_t code) {
-  const Utf8Table& table = Utf8Glyphs();
-  return std::string_view(table.bytes[code].data(), table.length[code]);
+  return std::string_view(kUtf8Glyphs.bytes[code].data(), kUtf8Glyphs.length[code]);
 }
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codepoint) {
@@ -319,21 +339,8 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t codepoint) {
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  char bytes[4];
+  out.append(bytes, EncodeUtf8(c, bytes));
 }
 
 std::size_t Utf8Length(unsigned char lead) {

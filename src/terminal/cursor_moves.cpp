@@ -107,25 +107,24 @@ struct MoveCostTable {
   std::array<std::array<std::uint8_t, kScreenRows + 1>, kScreenColumns + 1> absolute{};
 };
 
-const MoveCostTable& MoveCosts() {
-  static const MoveCostTable table = [] {
-    MoveCostTable t;
-    for (int from = 1; from <= kScreenColumns; ++from)
-      for (int to = 1; to <= kScreenColumns; ++to)
-        t.column[from][to] = static_cast<std::uint8_t>(ColumnMove(nullptr, from, to));
-    for (int down = -kScreenRows; down <= kScreenRows; ++down)
-      t.row[down + kScreenRows] = static_cast<std::uint8_t>(RowMove(nullptr, 0, down));
-    for (int column = 1; column <= kScreenColumns; ++column)
-      for (int row = 1; row <= kScreenRows; ++row)
-        t.absolute[column][row] = static_cast<std::uint8_t>(AbsoluteMove(nullptr, column, row));
-    return t;
-  }();
-  return table;
-}
+// Made as the program starts, before any frame is drawn, so that looking a
+// cost up checks nothing first.
+const MoveCostTable kMoveCosts = [] {
+  MoveCostTable t;
+  for (int from = 1; from <= kScreenColumns; ++from)
+    for (int to = 1; to <= kScreenColumns; ++to)
+      t.column[from][to] = static_cast<std::uint8_t>(ColumnMove(nullptr, from, to));
+  for (int down = -kScreenRows; down <= kScreenRows; ++down)
+    t.row[down + kScreenRows] = static_cast<std::uint8_t>(RowMove(nullptr, 0, down));
+  for (int column = 1; column <= kScreenColumns; ++column)
+    for (int row = 1; row <= kScreenRows; ++row)
+      t.absolute[column][row] = static_cast<std::uint8_t>(AbsoluteMove(nullptr, column, row));
+  return t;
+}();
 
 // The bytes of RelativeMove, by table.
 int RelativeMoveBytes(int from_column, int from_row, int column, int row) {
-  const MoveCostTable& costs = MoveCosts();
+  const MoveCostTable& costs = kMoveCosts;
   return (from_column == 0 ? 1 : 0) + costs.row[row - from_row + kScreenRows] +
          costs.column[from_column == 0 ? 1 : from_column][column];
 }
@@ -134,7 +133,7 @@ int RelativeMoveBytes(int from_column, int from_row, int column, int row) {
 // known, which only an absolute move can leave.
 bool RelativeIsShorter(int from_column, int from_row, int column, int row) {
   return from_row > 0 &&
-         RelativeMoveBytes(from_column, from_row, column, row) < MoveCosts().absolute[column][row];
+         RelativeMoveBytes(from_column, from_row, column, row) < kMoveCosts.absolute[column][row];
 }
 
 }  // namespace
@@ -153,7 +152,7 @@ int CursorMoveBytes(int from_column, int from_row, int column, int row) {
   if (RelativeIsShorter(from_column, from_row, column, row)) {
     return RelativeMoveBytes(from_column, from_row, column, row);
   }
-  return MoveCosts().absolute[column][row];
+  return kMoveCosts.absolute[column][row];
 }
 
 }  // namespace korvane

@@ -31,6 +31,19 @@ constexpr int ColumnAfter(int column) {
 void Renderer::Invalidate() {
   terminal_ = Terminal{};
   shown_.fill(Shown{});
+  shown_is_given_ = false;
+}
+
+void Renderer::SetAbilities(const TerminalAbilities& abilities) {
+  abilities_ = abilities;
+  // Which cells draw as blanks, and which order is cheapest, may change
+  // with them.
+  given_known_ = false;
+  Forget();
+}
+
+void Renderer::Forget() {
+  for (Remembered& remembered : remembered_) remembered.known = false;
 }
 
 void Renderer::AppendColour(bool background, std::uint32_t value, std::string& out) const {
@@ -67,6 +80,9 @@ void Renderer::AppendColour(bool background, std::uint32_t value, std::string& o
 }
 
 void Renderer::WriteColourTexts(const Colours& colours) {
+  bool same = true;
+  for (std::size_t c = 0; c < 16; ++c) same = same && colour_texts_[c].value == colours.value[c];
+  if (same) return;
   for (std::size_t c = 0; c < 16; ++c) {
     colour_texts_[c].value = colours.value[c];
     colour_texts_[c].fg.clear();
@@ -100,6 +116,8 @@ void Renderer::AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::
 }
 
 void Renderer::MoveTo(int column, int row, std::string& out) {
+  // Most cells drawn follow the one before.
+  if (column == terminal_.cursor_column && row == terminal_.cursor_row) return;
   CursorMove(out, terminal_.cursor_column, terminal_.cursor_row, column, row);
   terminal_.cursor_column = column;
   terminal_.cursor_row = row;
@@ -140,25 +158,72 @@ void Renderer::AppendCursorHiding(const Frame& frame, std::string& out) {
 }
 
 void Renderer::FindChanges(const Frame& frame, const Colours& colours) {
+  changed_cells_.clear();
   for (std::size_t index = 0; index < shown_.size(); ++index) {
     const Shown& shown = shown_[index];
     const Cell& cell = frame.cells[index];
-    changed_at_start_[index] =
+    const bool changed =
         !shown.known || shown.glyph != cell.ch || !colours.InForce(cell, shown.fg, shown.bg);
+    changed_at_start_[index] = changed;
+    if (changed) changed_cells_.push_back(static_cast<int>(index));
   }
+}
+
+void Renderer::FindChangesOfColours(const Frame& frame, const Colours& colours) {
+  std::array<bool, 16> moved{};
+  bool any = false;
+  for (std::size_t c = 0; c < 16; ++c) {
+    moved[c] = colours.value[c] != shown_values_[c];
+    any = any || moved[c];
+  }
+  changed_cells_.clear();
+  if (!any) {
+    changed_at_start_.fill(false);
+    return;
+  }
+  // By attribute: a glyph changes with its foreground or its background, a
+  // blank with its background.
+  std::array<bool, 256> glyph_moved{}, blank_moved{};
+  for (std::size_t attr = 0; attr < 256; ++attr) {
+    blank_moved[attr] = moved[attr >> 4];
+    glyph_moved[attr] = moved[attr >> 4] || moved[attr & 15];
+  }
+  changed_cells_.resize(shown_.size());
+  std::size_t count = 0;
+  for (std::size_t index = 0; index < shown_.size(); ++index) {
+    const Cell& cell = frame.cells[index];
+    const bool changed = IsBlankGlyph(cell.ch) ? blank_moved[cell.attr] : glyph_moved[cell.attr];
+    changed_at_start_[index] = changed;
+    changed_cells_[count] = static_cast<int>(index);
+    count += changed ? 1 : 0;
+  }
+  changed_cells_.resize(count);
 }
 
 void Renderer::RecordShown(const Frame& frame, const Colours& colours) {
   // A blank shows no foreground: its shown foreground is never compared.
-  for (std::size_t index = 0; index < shown_.size(); ++index) {
-    if (!changed_at_start_[index]) continue;
-    const Cell& cell = frame.cells[index];
-    shown_[index] = Shown{cell.ch, colours.Fg(cell), colours.Bg(cell), true};
+  for (const int index : changed_cells_) {
+    const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
+    shown_[static_cast<std::size_t>(index)] =
+        Shown{cell.ch, colours.Fg(cell), colours.Bg(cell), true};
   }
+  shown_values_ = colours.value;
+  shown_is_given_ = true;
+}
+
+std::uint64_t Renderer::ShapeOf(const Colours& colours) const {
+  // FNV-1a over the changed cells' places and each colour's class.
+  std::uint64_t shape = 0xcbf29ce484222325;
+  const auto mix = [&](std::uint64_t value) { shape = (shape ^ value) * 0x100000001b3; };
+  for (const int index : changed_cells_) mix(static_cast<std::uint64_t>(index));
+  for (const int colour_class : ClassesOf(colours))
+    mix(static_cast<std::uint64_t>(colour_class) + kScreenColumns * kScreenRows);
+  return shape;
 }
 
 void Renderer::AppendCell(const Cell& cell, const Colours& colours, int index, std::string& out) {
-  AppendSgr(colours.Fg(cell), colours.Bg(cell), !IsBlankGlyph(cell.ch), out);
+  if (!colours.InForce(cell, terminal_.sgr_fg, terminal_.sgr_bg))
+    AppendSgr(colours.Fg(cell), colours.Bg(cell), !IsBlankGlyph(cell.ch), out);
   glyph_runs_.Append(Cp437ToUtf8(cell.ch), out);
   drawn_[static_cast<std::size_t>(index)] = true;
 }
@@ -191,16 +256,10 @@ int Renderer::AppendRun(const Frame& frame, const Colours& colours, int row, int
   }
 }
 
-void Renderer::AppendChangedCells(const Frame& frame, const Colours& colours, int row,
-                                  std::string& out) {
-  const int row_start = (row - 1) * kScreenColumns;
-  int column = 1;
-  while (column <= kScreenColumns) {
-    if (Changed(frame, colours, row_start + column - 1)) {
-      column = AppendRun(frame, colours, row, column, out);
-    } else {
-      ++column;
-    }
+void Renderer::AppendChangedCells(const Frame& frame, const Colours& colours, std::string& out) {
+  for (const int index : changed_cells_) {
+    if (!Changed(frame, colours, index)) continue;  // in a run already
+    AppendRun(frame, colours, index / kScreenColumns + 1, index % kScreenColumns + 1, out);
   }
 }
 
@@ -231,29 +290,31 @@ Renderer::ColourClasses Renderer::ClassesOf(const Colours& colours) {
   return colour_class;
 }
 
-void Renderer::SortChangedByColour(const Frame& frame, const Colours& colours,
-                                   const ColourClasses& colour_class) {
-  for (auto& cells : glyphs_by_colour_) cells.clear();
-  for (auto& cells : blanks_by_colour_) cells.clear();
-  changed_.clear();
-  for (int index = 0; index < kScreenColumns * kScreenRows; ++index) {
-    if (!Changed(frame, colours, index)) continue;
-    changed_.push_back(index);
+Renderer::ColourGroups Renderer::SortChangedByColour(const Frame& frame,
+                                                     const ColourClasses& colour_class) {
+  const auto group_of = [&](int index) {
     const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
     const int bg = colour_class[(cell.attr >> 4) & 0x0F];
-    if (IsBlankGlyph(cell.ch)) {
-      blanks_by_colour_[static_cast<std::size_t>(bg)].push_back(index);
-    } else {
-      glyphs_by_colour_[static_cast<std::size_t>(bg * 16 + colour_class[cell.attr & 0x0F])]
-          .push_back(index);
-    }
+    return IsBlankGlyph(cell.ch) ? kGlyphGroups + bg : bg * 16 + colour_class[cell.attr & 0x0F];
+  };
+  // A counting sort: each group's size, where each starts, then the cells.
+  ColourGroups groups;
+  for (const int index : changed_cells_)
+    ++groups.start[static_cast<std::size_t>(group_of(index) + 1)];
+  for (std::size_t g = 0; g < kColourGroups; ++g) groups.start[g + 1] += groups.start[g];
+  std::copy(groups.start.begin(), groups.start.end() - 1, groups.end.begin());
+  by_colour_.resize(changed_cells_.size());
+  for (const int index : changed_cells_) {
+    by_colour_[static_cast<std::size_t>(groups.end[static_cast<std::size_t>(group_of(index))]++)] =
+        index;
   }
+  return groups;
 }
 
 void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& colours,
                                           std::string& out) {
   const ColourClasses colour_class = ClassesOf(colours);
-  SortChangedByColour(frame, colours, colour_class);
+  ColourGroups groups = SortChangedByColour(frame, colour_class);
   // The class of a colour in force; -1 when no cell of the frame needs it.
   const auto class_of = [&](std::uint32_t value) {
     for (int c = 0; c < 16; ++c) {
@@ -261,44 +322,45 @@ void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& col
     }
     return -1;
   };
-  std::size_t first = 0;  // the first cell of changed_ not drawn yet
-  while (first < changed_.size()) {
+  // The groups that take the colours in force: glyphs, blanks; -1: none.
+  int glyphs = -1, blanks = -1;
+  const auto fitting = [&] {
+    const int bg = class_of(terminal_.sgr_bg), fg = class_of(terminal_.sgr_fg);
+    glyphs = bg < 0 || fg < 0 ? -1 : bg * 16 + fg;
+    blanks = bg < 0 ? -1 : kGlyphGroups + bg;
+  };
+  std::size_t first = 0;  // the first cell of changed_cells_ not drawn yet
+  while (first < changed_cells_.size()) {
     // The colours to draw next: those in force, when a cell still needs
     // them; otherwise those of the first cell left.
-    int bg = class_of(terminal_.sgr_bg), fg = class_of(terminal_.sgr_fg);
-    const auto glyphs_fitting = [&]() -> std::vector<int>* {
-      if (bg < 0 || fg < 0) return nullptr;
-      auto& cells = glyphs_by_colour_[static_cast<std::size_t>(bg * 16 + fg)];
-      return cells.empty() ? nullptr : &cells;
-    };
-    const auto blanks_fitting = [&]() -> std::vector<int>* {
-      if (bg < 0) return nullptr;
-      auto& cells = blanks_by_colour_[static_cast<std::size_t>(bg)];
-      return cells.empty() ? nullptr : &cells;
-    };
-    if (glyphs_fitting() == nullptr && blanks_fitting() == nullptr) {
-      const Cell& cell = frame.cells[static_cast<std::size_t>(changed_[first])];
+    fitting();
+    if (!groups.Left(glyphs) && !groups.Left(blanks)) {
+      const Cell& cell = frame.cells[static_cast<std::size_t>(changed_cells_[first])];
       AppendSgr(colours.Fg(cell), colours.Bg(cell), !IsBlankGlyph(cell.ch), out);
-      bg = class_of(terminal_.sgr_bg), fg = class_of(terminal_.sgr_fg);
+      fitting();
     }
     // Every cell left that takes those colours, in reading order: the
     // glyphs and the blanks that need them, merged.
-    std::vector<int>* glyphs = glyphs_fitting();
-    std::vector<int>* blanks = blanks_fitting();
-    static const std::vector<int> kNone;
-    const std::vector<int>& a = glyphs != nullptr ? *glyphs : kNone;
-    const std::vector<int>& b = blanks != nullptr ? *blanks : kNone;
-    std::size_t i = 0, j = 0;
-    while (i < a.size() || j < b.size()) {
-      const int index = j == b.size() || (i < a.size() && a[i] < b[j]) ? a[i++] : b[j++];
+    const auto range = [&](int group) {
+      return groups.Left(group) ? std::pair{groups.start[group], groups.end[group]}
+                                : std::pair{0, 0};
+    };
+    auto [i, i_end] = range(glyphs);
+    auto [j, j_end] = range(blanks);
+    while (i < i_end || j < j_end) {
+      const int index = j == j_end || (i < i_end && by_colour_[i] < by_colour_[j])
+                            ? by_colour_[i++]
+                            : by_colour_[j++];
       const int row = index / kScreenColumns + 1, column = index % kScreenColumns + 1;
       StartPiece(frame, colours, column, row, out);
       AppendCell(frame.cells[static_cast<std::size_t>(index)], colours, index, out);
       terminal_.cursor_column = ColumnAfter(column);
     }
-    if (glyphs != nullptr) glyphs->clear();
-    if (blanks != nullptr) blanks->clear();
-    while (first < changed_.size() && !Changed(frame, colours, changed_[first])) ++first;
+    if (glyphs >= 0) groups.start[glyphs] = groups.end[glyphs];
+    if (blanks >= 0) groups.start[blanks] = groups.end[blanks];
+    while (first < changed_cells_.size() && !Changed(frame, colours, changed_cells_[first])) {
+      ++first;
+    }
   }
 }
 
@@ -332,27 +394,35 @@ bool Renderer::BridgeTo(const Frame& frame, const Colours& colours, int column, 
 }
 
 bool Renderer::FindPieces(const Frame& frame, const Colours& colours, bool every_cell,
-                          std::vector<Piece>& pieces) {
+                          std::size_t most, std::vector<Piece>& pieces) {
   pieces.clear();
-  for (int row = 1; row <= kScreenRows; ++row) {
-    const int row_start = (row - 1) * kScreenColumns;
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      if (!every_cell && !changed_at_start_[static_cast<std::size_t>(row_start + column - 1)])
-        continue;
-      const Cell& cell = frame.cells[static_cast<std::size_t>(row_start + column - 1)];
-      const bool blank = IsBlankGlyph(cell.ch);
-      Piece* piece = pieces.empty() ? nullptr : &pieces.back();
-      const bool joins = piece != nullptr && piece->row == row && piece->last == column - 1 &&
-                         piece->bg == colours.Bg(cell) &&
-                         (blank || !piece->has_fg || piece->fg == colours.Fg(cell));
-      if (!joins) {
-        if (every_cell && pieces.size() == kMostPieces) return false;
-        pieces.push_back(Piece{row, column, column, 0, colours.Bg(cell), false});
-        piece = &pieces.back();
-      }
-      piece->last = column;
-      if (!blank) piece->fg = colours.Fg(cell), piece->has_fg = true;
+  // Adds a cell, in reading order, to the last piece or to one of its own;
+  // false when that is one too many.
+  const auto add = [&](int index) {
+    const int row = index / kScreenColumns + 1, column = index % kScreenColumns + 1;
+    const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
+    const bool blank = IsBlankGlyph(cell.ch);
+    Piece* piece = pieces.empty() ? nullptr : &pieces.back();
+    const bool joins = piece != nullptr && piece->row == row && piece->last == column - 1 &&
+                       piece->bg == colours.Bg(cell) &&
+                       (blank || !piece->has_fg || piece->fg == colours.Fg(cell));
+    if (!joins) {
+      if (pieces.size() == most) return false;
+      pieces.push_back(Piece{row, column, column, 0, colours.Bg(cell), false});
+      piece = &pieces.back();
     }
+    piece->last = column;
+    if (!blank) piece->fg = colours.Fg(cell), piece->has_fg = true;
+    return true;
+  };
+  if (!every_cell) {
+    for (const int index : changed_cells_) {
+      if (!add(index)) return false;
+    }
+    return true;
+  }
+  for (int index = 0; index < kScreenColumns * kScreenRows; ++index) {
+    if (!add(index)) return false;
   }
   return true;
 }
@@ -439,7 +509,7 @@ bool Renderer::PictureOrdered(const Frame& frame) {
   static const DacTable kStandard = StandardDac();
   const Frame standard{frame.cells, kStandard, frame.attribute_palette};
   const Colours colours = ColoursOf(standard);
-  picture_ordered_ = FindPieces(standard, colours, true, picture_pieces_);
+  picture_ordered_ = FindPieces(standard, colours, true, kMostPieces, picture_pieces_);
   if (!picture_ordered_) return false;
   CostSteps(standard, colours, picture_pieces_);
   const std::vector<int> order = CheapestDrawOrder(draw_costs_, kPictureRounds);
@@ -452,18 +522,6 @@ bool Renderer::PictureOrdered(const Frame& frame) {
     }
   }
   return true;
-}
-
-bool Renderer::WorthTrying(Order order) const {
-  // An order that has lost every time it was tried lately on this picture
-  // is tried again only now and then.
-  const int losses = losses_[static_cast<std::size_t>(order)];
-  return losses < kLossesBeforeResting || frames_ % kRetryEvery == 0;
-}
-
-void Renderer::Won(Order order, bool won) {
-  int& losses = losses_[static_cast<std::size_t>(order)];
-  losses = won ? 0 : losses + 1;
 }
 
 bool Renderer::SamePlacesAsLastSearched() const {
@@ -520,9 +578,10 @@ void Renderer::AppendFrame(const Frame& frame, const Colours& colours, Order ord
   glyph_runs_.Start(abilities_.repeats);
   if (abilities_.palette_slots) AppendPalette(colours.rgb, out);
   AppendCursorHiding(frame, out);
+  cells_from_ = out.size();
   switch (order) {
     case Order::kReading:
-      for (int row = 1; row <= kScreenRows; ++row) AppendChangedCells(frame, colours, row, out);
+      AppendChangedCells(frame, colours, out);
       break;
     case Order::kByColour:
       AppendChangedCellsByColour(frame, colours, out);
@@ -564,8 +623,134 @@ void Renderer::FindDrawnCells(const CellGrid& cells) {
   }
 }
 
+std::size_t Renderer::ReadingBytesAtLeast(const Frame& frame, const Terminal& before) const {
+  // What the reading order writes from the first changed cell on: each
+  // cell's glyph, an SGR wherever its colours are not in force (bridged
+  // cells never need one) and, between runs, a move or the cells between
+  // rewritten, whichever it chose: at least the cheaper of the move and a
+  // byte a cell. Where the terminal repeats, a run of one glyph costs at
+  // least the glyph and three bytes, and rewritten cells may go in a
+  // repeat: nothing.
+  const bool repeats = abilities_.repeats;
+  std::uint32_t fg = before.sgr_fg, bg = before.sgr_bg;
+  int column_at = before.cursor_column, row_at = before.cursor_row;
+  std::size_t bytes = 0;
+  int last = -2;               // the changed cell before
+  std::uint8_t run_glyph = 0;  // of the changed cells in a row of one glyph
+  std::size_t run = 0, run_bytes = 0;
+  const auto end_run = [&] {
+    bytes += repeats && run > 1 ? std::min(run * run_bytes, run_bytes + 3) : run * run_bytes;
+    run = 0;
+  };
+  for (const int index : changed_cells_) {
+    const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
+    const int row = index / kScreenColumns + 1, column = index % kScreenColumns + 1;
+    const bool follows = index == last + 1 && column > 1;
+    if (!follows) {
+      int step = CursorMoveBytes(column_at, row_at, column, row);
+      const int gap = column - column_at;
+      if (row == row_at && column_at > 0 && gap > 0 && gap <= kLongestMoveBytes)
+        step = std::min(step, repeats ? 0 : gap);
+      bytes += static_cast<std::size_t>(step);
+    }
+    if (!follows || cell.ch != run_glyph) {
+      end_run();
+      run_glyph = cell.ch;
+      run_bytes = Cp437ToUtf8(cell.ch).size();
+    }
+    const bool blank = IsBlankGlyph(cell.ch);
+    const std::uint32_t cell_fg = colour_texts_[cell.attr & 0x0F].value;
+    const std::uint32_t cell_bg = colour_texts_[(cell.attr >> 4) & 0x0F].value;
+    const bool set_fg = !blank && cell_fg != fg, set_bg = cell_bg != bg;
+    if (set_fg || set_bg) {
+      end_run();  // an SGR ends a run of repeats
+      run_glyph = cell.ch;
+      bytes += escape::kCsi.size() + 1 + (set_fg && set_bg ? 1 : 0) +
+               (set_fg ? colour_texts_[cell.attr & 0x0F].fg.size() : 0) +
+               (set_bg ? colour_texts_[(cell.attr >> 4) & 0x0F].bg.size() : 0);
+      if (set_fg) fg = cell_fg;
+      if (set_bg) bg = cell_bg;
+    }
+    ++run;
+    last = index;
+    column_at = ColumnAfter(column);
+    row_at = row;
+  }
+  end_run();
+  return bytes;
+}
+
+void Renderer::AppendCheapestFrame(const Frame& frame, const Colours& colours,
+                                   const Terminal& before) {
+  const std::uint64_t shape = ShapeOf(colours);
+  Remembered& remembered = remembered_[shape % kRememberedShapes];
+  if (remembered.known && remembered.shape == shape) {
+    // A shape met before (a step of a fade like an earlier one): its order,
+    // with its runs in the order searched for then.
+    if (remembered.order == Order::kCheapest) {
+      FindPieces(frame, colours, false, kAllPieces, pieces_of_frame_);
+      if (remembered.frame_order.size() == pieces_of_frame_.size()) {
+        frame_order_ = remembered.frame_order;
+        last_searched_ = pieces_of_frame_;
+        searched_ = true;
+      }
+    }
+    AppendFrame(frame, colours, remembered.order, body_);
+    return;
+  }
+  // Reading order; a colour at a time, where colours alternate along the
+  // rows and it costs fewer SGRs than it costs moves; and where few runs
+  // change, the cheapest order of them, which saves moves. A frame of
+  // many runs is drawn a colour at a time first, and in reading order only
+  // where that can be shorter; it follows its picture's order only when it
+  // draws the whole picture: in the steps of a fade a colour at a time is
+  // the shorter.
+  const bool few_runs = FindPieces(frame, colours, false, kMostSearchedPieces, pieces_of_frame_);
+  Order winner = few_runs ? Order::kReading : Order::kByColour;
+  AppendFrame(frame, colours, winner, body_);
+  if (pieces_apart_ > 1) {
+    Terminal best = terminal_;
+    int best_pieces = pieces_apart_;
+    const auto try_order = [&](Order order) {
+      terminal_ = before;
+      other_order_.clear();
+      AppendFrame(frame, colours, order, other_order_);
+      if (other_order_.size() >= body_.size()) return;
+      winner = order;
+      body_.swap(other_order_);
+      best = terminal_;
+      best_pieces = pieces_apart_;
+    };
+    if (few_runs) {
+      try_order(Order::kByColour);
+      try_order(Order::kCheapest);
+    } else {
+      if (cells_from_ + ReadingBytesAtLeast(frame, before) < body_.size())
+        try_order(Order::kReading);
+      if (changed_cells_.size() == shown_.size() && PictureOrdered(frame)) {
+        FindPieces(frame, colours, false, kAllPieces, pieces_of_frame_);
+        try_order(Order::kCheapest);
+      }
+    }
+    terminal_ = best;
+    pieces_apart_ = best_pieces;
+  }
+  const bool searched = winner == Order::kCheapest && searched_;
+  remembered = Remembered{shape, true, winner, searched ? frame_order_ : std::vector<int>{}};
+}
+
 void Renderer::Render(const Frame& shown_frame, std::string& out) {
-  FindDrawnCells(shown_frame.cells);
+  // Frames of one picture (the steps of a fade) differ in their colours
+  // alone: its cells are drawn once, and only the cells whose colours
+  // changed value are looked at.
+  const bool same_cells = given_known_ && std::memcmp(given_cells_.data(), shown_frame.cells.data(),
+                                                      sizeof given_cells_) == 0;
+  if (!same_cells) {
+    FindDrawnCells(shown_frame.cells);
+    given_cells_ = shown_frame.cells;
+    given_known_ = true;
+    Forget();
+  }
   const Frame frame{drawn_cells_,
                     shown_frame.dac,
                     shown_frame.attribute_palette,
@@ -575,45 +760,18 @@ void Renderer::Render(const Frame& shown_frame, std::string& out) {
                     shown_frame.step};
   const Colours colours = ColoursOf(frame);
   WriteColourTexts(colours);
-  FindChanges(frame, colours);
-  if (std::memcmp(losses_cells_.data(), frame.cells.data(), sizeof losses_cells_) != 0) {
-    std::memcpy(losses_cells_.data(), frame.cells.data(), sizeof losses_cells_);
-    losses_ = {};
+  if (same_cells && shown_is_given_) {
+    FindChangesOfColours(frame, colours);
+  } else {
+    FindChanges(frame, colours);
   }
-  ++frames_;
   const Terminal before = terminal_;
   body_.clear();
-  AppendFrame(frame, colours, Order::kReading, body_);
-  if (pieces_apart_ > 1) {
-    // Where colours alternate along the rows, a colour at a time costs
-    // fewer SGRs than it costs moves; where few cells change, the cheapest
-    // order saves moves: keep whichever is shortest.
-    Terminal best = terminal_;
-    int best_pieces = pieces_apart_;
-    const auto try_order = [&](Order order) {
-      terminal_ = before;
-      other_order_.clear();
-      AppendFrame(frame, colours, order, other_order_);
-      const bool shorter = other_order_.size() < body_.size();
-      Won(order, shorter);
-      if (shorter) {
-        body_.swap(other_order_);
-        best = terminal_;
-        best_pieces = pieces_apart_;
-      }
-    };
-    if (WorthTrying(Order::kByColour)) try_order(Order::kByColour);
-    terminal_ = before;
-    // A frame of few runs has its own order searched for; one of more
-    // follows its picture's order, where the picture has one.
-    if (WorthTrying(Order::kCheapest)) {
-      FindPieces(frame, colours, false, pieces_of_frame_);
-      if (pieces_of_frame_.size() <= kMostSearchedPieces || PictureOrdered(frame)) {
-        try_order(Order::kCheapest);
-      }
-    }
-    terminal_ = best;
-    pieces_apart_ = best_pieces;
+  // Palette slots and the cursor alone are written the same in every order.
+  if (changed_cells_.size() > 1) {
+    AppendCheapestFrame(frame, colours, before);
+  } else {
+    AppendFrame(frame, colours, Order::kReading, body_);
   }
   RecordShown(frame, colours);
   if (body_.empty()) return;

@@ -28,7 +28,7 @@ class Renderer {
 
   // What the terminal can do, as its answers come: where it repeats a
   // character on REP, runs of one character are written once and repeated.
-  void SetAbilities(const TerminalAbilities& abilities) { abilities_ = abilities; }
+  void SetAbilities(const TerminalAbilities& abilities);
   // Appends what brings the terminal from the last frame to `frame`; nothing
   // when it already shows it.
   void Render(const Frame& frame, std::string& out);
@@ -75,16 +75,26 @@ class Renderer {
   // colour in the order that costs fewest moves and SGRs in all (down a
   // letter's stem, say, rather than along each row).
   enum class Order { kReading, kByColour, kCheapest };
-  void AppendChangedCells(const Frame& frame, const Colours& colours, int row, std::string& out);
+  // Every changed cell in reading order, a run at a time.
+  void AppendChangedCells(const Frame& frame, const Colours& colours, std::string& out);
   void AppendChangedCellsByColour(const Frame& frame, const Colours& colours, std::string& out);
   // Colours are told apart by their values: each text colour's class is the
   // first text colour of the same value.
   using ColourClasses = std::array<int, 16>;
   static ColourClasses ClassesOf(const Colours& colours);
-  // The changed cells by the colours they need, into glyphs_by_colour_ and
-  // blanks_by_colour_, and all of them into changed_, in reading order.
-  void SortChangedByColour(const Frame& frame, const Colours& colours,
-                           const ColourClasses& colour_class);
+  // The groups of changed cells by the colours they need: glyphs by
+  // background * 16 + foreground, blanks (kGlyphGroups + background) by
+  // background alone.
+  static constexpr int kGlyphGroups = 16 * 16;
+  static constexpr int kColourGroups = kGlyphGroups + 16;
+  struct ColourGroups {
+    // Group g's cells, in reading order, are by_colour[start[g]..end[g]).
+    std::array<int, kColourGroups + 1> start{};
+    std::array<int, kColourGroups> end{};
+    bool Left(int group) const { return group >= 0 && start[group] < end[group]; }
+  };
+  // Sorts the changed cells into their groups, in by_colour_.
+  ColourGroups SortChangedByColour(const Frame& frame, const ColourClasses& colour_class);
   void AppendChangedCellsInCheapestOrder(const Frame& frame, const Colours& colours,
                                          std::string& out);
   // A whole frame in one of the orders.
@@ -97,9 +107,10 @@ class Renderer {
     bool has_fg = false;             // false: only blanks, any foreground will do
     int fg_bytes = 0, bg_bytes = 0;  // of each colour in an SGR
   };
-  // Splits the changed cells (or every cell) into pieces; false when every
-  // cell makes too many to order in the time of a frame.
-  bool FindPieces(const Frame& frame, const Colours& colours, bool every_cell,
+  // Splits the changed cells (or every cell) into pieces; false, and no
+  // further, where they make more than `most`.
+  static constexpr std::size_t kAllPieces = kScreenColumns * kScreenRows;
+  bool FindPieces(const Frame& frame, const Colours& colours, bool every_cell, std::size_t most,
                   std::vector<Piece>& pieces);
   // Whether the frame's picture has an order of its runs, found for the
   // first frame that shows it.
@@ -110,10 +121,6 @@ class Renderer {
   void CostSteps(const Frame& frame, const Colours& colours, std::vector<Piece>& pieces);
   // The bytes of each piece's colours in an SGR.
   void CostColours(std::vector<Piece>& pieces);
-  // Whether an order is worth its time on this frame: one that keeps
-  // losing to the reading order on a picture rests, tried now and then.
-  bool WorthTrying(Order order) const;
-  void Won(Order order, bool won);
   // Bytes of the SGR that sets what a piece needs over the colours in force.
   static int SgrBytes(std::uint32_t fg, std::uint32_t bg, const Piece& to);
   // Bytes of rewriting the unchanged cells of a row from column `first` to
@@ -128,8 +135,16 @@ class Renderer {
                         std::uint32_t fg, std::uint32_t bg) const;
   void AppendCursor(const Frame& frame, std::string& out);
 
-  // Which cells differ from what the terminal shows as the frame starts.
+  // Which cells differ from what the terminal shows as the frame starts,
+  // into changed_at_start_ and changed_cells_.
   void FindChanges(const Frame& frame, const Colours& colours);
+  // The same for a frame of the picture the terminal shows, in other
+  // colours: only the cells whose colours changed value.
+  void FindChangesOfColours(const Frame& frame, const Colours& colours);
+  // The frame's shape: its changed cells, and which of its colours share a
+  // value. Frames of one shape (the steps of a fade that change the same
+  // cells) are cheapest in the same order.
+  std::uint64_t ShapeOf(const Colours& colours) const;
   // Whether the cell differs from what the terminal shows: changed, and not
   // drawn yet in the order being written.
   bool Changed(const Frame&, const Colours&, int index) const {
@@ -170,6 +185,13 @@ class Renderer {
     bool cursor_shape_set = false;
     std::array<std::optional<Rgb8>, 16> console_palette{};
   };
+  // Draws the changed cells in the order remembered for the frame's shape,
+  // or in each order that may be cheapest, keeping the shortest; `before` is
+  // what the terminal shows as the frame starts.
+  void AppendCheapestFrame(const Frame& frame, const Colours& colours, const Terminal& before);
+  // Fewest bytes the reading order can write for the changed cells, from a
+  // terminal that shows `before`: a bound, found without writing them.
+  std::size_t ReadingBytesAtLeast(const Frame& frame, const Terminal& before) const;
 
   TerminalAbilities abilities_;
   Terminal terminal_;
@@ -182,14 +204,14 @@ class Renderer {
   // Pieces of the frame being rendered that the terminal could show apart:
   // runs of cells and palette slots.
   int pieces_apart_ = 0;
+  // Where the changed cells start in the frame being written (after the
+  // palette and the cursor's hiding, the same in every order).
+  std::size_t cells_from_ = 0;
   std::string body_;
   std::string other_order_;
-  std::vector<int> changed_;
-  // The changed cells of a frame by the colours they need, for drawing a
-  // colour at a time: glyphs by background * 16 + foreground, blanks by
-  // background.
-  std::array<std::vector<int>, 16 * 16> glyphs_by_colour_;
-  std::array<std::vector<int>, 16> blanks_by_colour_;
+  // The changed cells of the frame, in reading order; by colour group.
+  std::vector<int> changed_cells_;
+  std::vector<int> by_colour_;
   std::vector<Piece> pieces_of_frame_;
   DrawCosts draw_costs_;
   // Ordering costs time in the square of the pieces: a picture of more
@@ -202,12 +224,6 @@ class Renderer {
   bool picture_ordered_ = false;
   std::vector<Piece> picture_pieces_;
   std::array<std::int16_t, kScreenColumns * kScreenRows> picture_rank_{};
-  static constexpr int kLossesBeforeResting = 4;
-  static constexpr int kRetryEvery = 8;
-  // Losses in a row of each order on the picture of losses_cells_.
-  std::array<int, 3> losses_{};
-  CellGrid losses_cells_{};
-  unsigned frames_ = 0;
   // A frame of up to this many runs has its own order searched for.
   static constexpr std::size_t kMostSearchedPieces = 48;
   std::vector<Piece> last_searched_;
@@ -220,6 +236,26 @@ class Renderer {
   };
   std::array<ColourText, 16> colour_texts_;
   GlyphRuns glyph_runs_;
+
+  // The cells given last, before FindDrawnCells, and whether shown_ is what
+  // they draw in the colour values of shown_values_: then the next frame of
+  // the same cells changes only where colours changed value.
+  CellGrid given_cells_{};
+  bool given_known_ = false;
+  bool shown_is_given_ = false;
+  std::array<std::uint32_t, 16> shown_values_{};
+  // The order that was shortest for each shape of frame met on the picture
+  // given last (with the searched order of its runs, for the cheapest), in
+  // a table indexed by the shape.
+  struct Remembered {
+    std::uint64_t shape = 0;
+    bool known = false;
+    Order order = Order::kReading;
+    std::vector<int> frame_order;
+  };
+  static constexpr std::size_t kRememberedShapes = 256;
+  std::array<Remembered, kRememberedShapes> remembered_{};
+  void Forget();
 };
 
 }  // namespace korvane

@@ -4,21 +4,6 @@
 
 namespace korvane {
 
-void GlyphRuns::Append(std::string_view glyph, std::string& out) {
-  if (repeat_ && count_ > 0 && out.size() == end_ && glyph == glyph_) {
-    out += glyph;
-    end_ = out.size();
-    ++count_;
-    return;
-  }
-  Finish(out);
-  start_ = out.size();
-  out += glyph;
-  end_ = out.size();
-  glyph_ = glyph;
-  count_ = 1;
-}
-
 void GlyphRuns::Finish(std::string& out) {
   const std::size_t count = count_;
   count_ = 0;

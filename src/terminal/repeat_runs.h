@@ -20,7 +20,27 @@ class GlyphRuns {
     count_ = 0;
   }
   // Appends a glyph (its UTF-8 bytes, which must outlive the run) to `out`.
-  void Append(std::string_view glyph, std::string& out);
+  void Append(std::string_view glyph, std::string& out) {
+    // Written for every cell: the common cases first, and glyphs compared
+    // byte by byte only where their first bytes agree.
+    if (repeat_ && count_ > 0 && out.size() == end_ && glyph.size() == glyph_.size() &&
+        !glyph.empty() && glyph[0] == glyph_[0] && glyph == glyph_) {
+      out.append(glyph.data(), glyph.size());
+      end_ = out.size();
+      ++count_;
+      return;
+    }
+    if (count_ > 1) Finish(out);
+    start_ = out.size();
+    if (glyph.size() == 1) {
+      out.push_back(glyph[0]);
+    } else {
+      out.append(glyph.data(), glyph.size());
+    }
+    end_ = out.size();
+    glyph_ = glyph;
+    count_ = 1;
+  }
   // Shortens the run written last; `out` may have grown since.
   void Finish(std::string& out);
 

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/vga.h"
@@ -91,6 +93,18 @@ Picture Blank() {
   for (Cell& cell : picture.cells) cell = Cell{' ', 0x07};
   return picture;
 }
+
+// Two stems of a letter (lines) in columns 10 and 20, rows 5-8, in `attr`.
+Picture Stems(std::uint8_t attr) {
+  Picture picture = Blank();
+  for (int row = 5; row <= 8; ++row) {
+    picture.At(10, row) = Cell{0xB3, attr};
+    picture.At(20, row) = Cell{0xB3, attr};
+  }
+  return picture;
+}
+// A stem drawn downwards: a line feed and a backspace a cell.
+const std::string kDownAStem = "\u2502\n\b\u2502\n\b\u2502\n\b\u2502";
 
 // Every CP437 code in four attributes: rows 1-4 in 0x07, 5-8 in 0x1E, 9-12
 // in 0x4F, 13-16 in 0x70.
@@ -418,22 +432,78 @@ TEST(Renderer, ChangedCellsAreDrawnInTheOrderThatCostsLeast) {
   // and a backspace a cell, where along the rows every cell costs a move.
   Renderer renderer(TerminalAbilitiesOf(ColourMode::kIndexed16));
   Emulator emulator;
-  Picture picture = Blank();
-  for (int row = 5; row <= 8; ++row) {
-    picture.At(10, row) = Cell{0xB3, 0x07};
-    picture.At(20, row) = Cell{0xB3, 0x07};
-  }
+  Picture picture = Stems(0x07);
   emulator.Feed(Render(renderer, picture));
   for (int row = 5; row <= 8; ++row) {
     picture.At(10, row).attr = 0x0D;
     picture.At(20, row).attr = 0x0D;
   }
   const std::string out = Render(renderer, picture);
-  EXPECT_NE(out.find("\u2502\n\b\u2502\n\b\u2502\n\b\u2502"), std::string::npos) << out;
+  EXPECT_NE(out.find(kDownAStem), std::string::npos) << out;
   // In reading order it would be 86 bytes: a move along and one back per row.
   EXPECT_LE(out.size(), 71u) << out;
   emulator.Feed(out);
   ExpectShows(emulator, picture, ColourMode::kIndexed16, "two stems");
+}
+
+// A frame's order is remembered for its shape (which cells change, which
+// colours share a value) on its picture and drawn alone when the shape comes
+// again; the emulator must show every frame exactly, whichever order drew
+// it, as the shapes come and go.
+TEST(Renderer, EveryStepOfAFadeOutAndBackShowsExactly) {
+  // Two letter stems among every glyph: runs few and many.
+  Picture stems = Stems(0x0D);
+  stems.At(30, 12) = Cell{'K', 0x1E};
+  const struct {
+    const char* name;
+    Picture picture;
+  } kPictures[] = {{"every glyph", AllGlyphs()}, {"stems", stems}};
+  for (const auto& [name, start] : kPictures)
+    for (const bool repeat : {false, true})
+      for (ColourMode mode :
+           {ColourMode::kTrueColour, ColourMode::kIndexed256, ColourMode::kIndexed16}) {
+        SCOPED_TRACE(std::string(name) + (repeat ? ", with REP" : ", without REP") + ", mode " +
+                     std::to_string(static_cast<int>(mode)));
+        Renderer renderer(TerminalAbilitiesOf(mode, {.repeats = repeat}));
+        Emulator emulator;
+        Picture picture = start;
+        const DacTable saved = picture.dac;
+        emulator.Feed(Render(renderer, picture));
+        // Out to black and back; halfway out a few cells change (a new
+        // picture), and back at the old ones further on.
+        std::vector<int> steps;
+        for (int step = 1; step <= 64; ++step) steps.push_back(step);
+        for (int step = 63; step >= 0; --step) steps.push_back(step);
+        for (std::size_t i = 0; i < steps.size() && !testing::Test::HasFailure(); ++i) {
+          for (std::size_t e = 0; e < picture.dac.size(); ++e) {
+            const auto down = [&](std::uint8_t full) {
+              return static_cast<std::uint8_t>(std::max(0, full - steps[i]));
+            };
+            picture.dac[e] = DacColor{down(saved[e].r), down(saved[e].g), down(saved[e].b)};
+          }
+          if (i == 30) picture.At(10, 6) = Cell{'x', 0x4F};
+          if (i == 40) picture.At(10, 6) = start.cells[CellIndex(10, 6)];
+          emulator.Feed(Render(renderer, picture));
+          ExpectShows(emulator, picture, mode, "step " + std::to_string(i));
+        }
+      }
+}
+
+TEST(Renderer, AShapeMetAgainIsDrawnInTheOrderFoundForIt) {
+  // The stems' colour flips between two values: every flip changes the same
+  // cells, and each is drawn down the stems as the first was.
+  Renderer renderer(TerminalAbilitiesOf(ColourMode::kTrueColour));
+  Emulator emulator;
+  Picture picture = Stems(0x0D);
+  emulator.Feed(Render(renderer, picture));
+  const DacColor kFlips[] = {{63, 0, 0}, {0, 0, 63}, {63, 0, 0}, {0, 0, 63}};
+  for (const DacColor& colour : kFlips) {
+    picture.dac[picture.palette[13]] = colour;
+    const std::string out = Render(renderer, picture);
+    EXPECT_NE(out.find(kDownAStem), std::string::npos) << out;
+    emulator.Feed(out);
+    ExpectShows(emulator, picture, ColourMode::kTrueColour, "a flip of the stems' colour");
+  }
 }
 
 TEST(Renderer, RunsOfOneCharacterAreRepeatedWhereTheTerminalRepeats) {
@@ -446,6 +516,20 @@ TEST(Renderer, RunsOfOneCharacterAreRepeatedWhereTheTerminalRepeats) {
   EXPECT_EQ(out, "\x1b[3;11H\x1b[37m\u2592\x1b[19b");
   emulator.Feed(out);
   ExpectShows(emulator, picture, ColourMode::kIndexed16, "a run of twenty");
+}
+
+TEST(Renderer, NewAbilitiesRedrawTheBlocksTheyShowOtherwise) {
+  // Bright full blocks are blanks on their colour where bright backgrounds
+  // show, and glyphs where they do not: told so after a frame, the renderer
+  // draws the same cells anew for the terminal it has.
+  Picture picture = Blank();
+  for (int column = 1; column <= 8; ++column)
+    picture.At(column, 1) = Cell{0xDB, static_cast<std::uint8_t>(8 + column - 1)};
+  Renderer renderer(TerminalAbilitiesOf(ColourMode::kIndexed16));
+  EXPECT_EQ(Render(renderer, picture).find("\u2588"), std::string::npos);
+  renderer.SetAbilities(TerminalAbilitiesOf(ColourMode::kLinuxConsole));
+  renderer.Invalidate();
+  EXPECT_NE(Render(renderer, picture).find("\u2588"), std::string::npos);
 }
 
 TEST(Renderer, InvalidateRepaintsEverything) {
