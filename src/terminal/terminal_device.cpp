@@ -273,7 +273,10 @@ void TerminalDevice::Present(const Frame& frame) {
   newest_sent_ = false;
   have_frame_ = true;
   if (Tty::TakeResized()) HandleResize();
-  Pump();
+  // A key wait with a key already typed does not wait: its frame gives way
+  // to the next one, so text typed ahead (or pasted) is drawn once, not a
+  // frame per key.
+  if (frame.step || !decoder_.HasKey()) Pump();
   UpdateLeaveBytes();
 }
 
@@ -350,10 +353,12 @@ std::optional<KeyEvent> TerminalDevice::WaitForKey(std::optional<TimeMs> deadlin
     if (Tty::TakeResized()) HandleResize();
     if (Tty::TakeInterrupt()) return kBreakKey;
     decoder_.Advance(Now());
-    // An answer that just came may let a held step go.
     HandleReplies();
-    Pump();
+    // A key already typed is taken before anything goes out: the frame of a
+    // key wait that does not wait gives way to the next one.
     if (auto key = decoder_.NextKey()) return key;
+    // An answer that just came may let a held step go.
+    Pump();
     if (input_closed_) {
       // The terminal is gone: nobody is left to type.
       throw ProgramExit{kExitNotStarted};

@@ -125,8 +125,12 @@ PtyTerminal::PtyTerminal(RunOptions options) : options_(std::move(options)) {
   for (const std::string& a : options_.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
+  // vfork: the child borrows our memory until it execs, so starting a run
+  // costs the same however many runs (and threads) this process holds; a
+  // fork would copy the page tables of all of them, under a lock that
+  // stalls every other thread meanwhile. The child only makes system calls.
+  pid_ = vfork();
+  if (pid_ < 0) throw std::runtime_error("vfork failed");
   if (pid_ == 0) {
     setsid();
     ioctl(slave_fd_, TIOCSCTTY, 0);
@@ -146,6 +150,7 @@ PtyTerminal::PtyTerminal(RunOptions options) : options_(std::move(options)) {
   }
   close(stderr_pipe[1]);
   stderr_fd_ = stderr_pipe[0];
+  if (pipe2(wake_fds_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe failed");
   reader_ = std::thread([this] { ReaderLoop(); });
 }
 
@@ -158,7 +163,11 @@ PtyTerminal::~PtyTerminal() {
     std::lock_guard lock(mutex_);
     stop_reader_ = true;
   }
+  WakeReader();
   if (reader_.joinable()) reader_.join();
+  for (int fd : wake_fds_) {
+    if (fd >= 0) close(fd);
+  }
   if (master_fd_ >= 0) close(master_fd_);
   if (slave_fd_ >= 0) close(slave_fd_);
   if (stderr_fd_ >= 0) close(stderr_fd_);
@@ -196,8 +205,17 @@ void PtyTerminal::ReaderLoop() {
         continue;
       }
     }
-    pollfd fds[2] = {{paused ? -1 : master_fd_, POLLIN, 0}, {stderr_fd_, POLLIN, 0}};
-    if (poll(fds, 2, next_due < 0 ? 10 : std::min(next_due, 10)) <= 0) continue;
+    // Sleeps until there is output, until what was read late falls due, or
+    // until the wake pipe says that the pause or the stop has changed: a
+    // thousand idle terminals cost nothing.
+    pollfd fds[3] = {
+        {paused ? -1 : master_fd_, POLLIN, 0}, {stderr_fd_, POLLIN, 0}, {wake_fds_[0], POLLIN, 0}};
+    if (poll(fds, 3, next_due) <= 0) continue;
+    if (fds[2].revents & POLLIN) {
+      char drained[64];
+      while (read(wake_fds_[0], drained, sizeof drained) > 0) {
+      }
+    }
     if (fds[0].revents & POLLIN) {
       const ssize_t n = read(master_fd_, buffer, std::min(read_size, sizeof buffer));
       if (n > 0 && rate != 0) {
@@ -482,8 +500,17 @@ std::string PtyTerminal::StandardError() const {
 }
 
 void PtyTerminal::PauseReading(bool paused) {
-  std::lock_guard lock(mutex_);
-  reading_paused_ = paused;
+  {
+    std::lock_guard lock(mutex_);
+    reading_paused_ = paused;
+  }
+  WakeReader();
+}
+
+void PtyTerminal::WakeReader() {
+  const char byte = 1;
+  // A full pipe already holds a wake-up.
+  [[maybe_unused]] const ssize_t ignored = write(wake_fds_[1], &byte, 1);
 }
 
 void PtyTerminal::Resize(int columns, int rows) {

@@ -172,6 +172,7 @@ class PtyTerminal {
   // Hands the emulator what has been read and is due by now; returns how
   // long until the next of it is due (-1: nothing held).
   int FeedDue();
+  void WakeReader();
   void Feed(const char* bytes, std::size_t length);
   void FeedEmulator(std::string_view bytes);
   void WriteToProgram(const char* bytes, std::size_t length);
@@ -188,6 +189,7 @@ class PtyTerminal {
   int master_fd_ = -1;
   int slave_fd_ = -1;
   int stderr_fd_ = -1;
+  int wake_fds_[2] = {-1, -1};  // a byte in it wakes the reader
   pid_t pid_ = -1;
   std::optional<ExitStatus> exit_;
   termios termios_at_start_{};
