@@ -68,7 +68,9 @@ TEST_P(TerminalEndingSignal, GivesTheTerminalBackAndLeavesTheScreen) {
   term.Signal(SIGSTOP);
   ASSERT_TRUE(WaitUntil([&] { return term.Stopped(); }, 5s));
   term.SendBytes("typed ahead");
-  ASSERT_TRUE(WaitUntil([&] { return term.PendingInput() == 11; }, 5s));
+  // The terminal's answers to status requests the program made before it
+  // stopped may come in among them.
+  ASSERT_TRUE(WaitUntil([&] { return term.PendingInput() >= 11; }, 5s));
   // To the program's own thread, as a fault in it would come (the sound
   // library's threads leave the fault signals unblocked).
   syscall(SYS_tgkill, term.Pid(), term.Pid(), GetParam());
