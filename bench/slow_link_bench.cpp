@@ -4,9 +4,9 @@
 // 200 ms late (a long round trip: the answers to the status requests come
 // back that much later). For each: the wall time of every fade as the
 // terminal sees it, the bytes sent, the frames that reached the terminal
-// (each ends on a status request) and how many fewer than the fast terminal
-// got, and whether the final screen is exactly the one the fast terminal
-// ends on.
+// (each frame of a fade is held in synchronized output) and how many fewer
+// than the fast terminal got, and whether the final screen is exactly the
+// one the fast terminal ends on.
 //
 // A fade is timed between the moments the terminal starts to show it and
 // starts to show what follows: a fade-out from the first dimmed colour to
@@ -143,7 +143,7 @@ Run WholeRun(std::size_t bytes_per_second, Milliseconds latency) {
   sampler.join();
   run.fades = Fades(samples);
   run.bytes = term.Output().size();
-  run.frames = Occurrences(term.Output(), "\x1b[5n");
+  run.frames = Occurrences(term.Output(), "\x1b[?2026h");
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column)
       run.final_screen.push_back(term.CellAt(column, row));

@@ -6,6 +6,14 @@ namespace korvane {
 
 void LinkPace::Asked(std::uint64_t position, TimeMs now) {
   asked_.push_back(Request{position, now});
+  last_asked_ = now;
+}
+
+bool LinkPace::ShouldAsk(std::size_t frame_bytes, TimeMs now) const {
+  if (Silent(now)) return false;
+  const bool roomy =
+      Rate() * static_cast<double>(kStepMs) >= kRoomyFrames * static_cast<double>(frame_bytes);
+  return !roomy || !last_asked_ || now - *last_asked_ >= kRoomyAskEveryMs;
 }
 
 void LinkPace::Answered(TimeMs now) {

@@ -17,6 +17,7 @@
 // slow and lose fade steps it could carry. No I/O, no clock of its own.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -52,8 +53,21 @@ class LinkPace {
   std::size_t Owed() const { return asked_.size(); }
   // Whether the oldest request has gone unanswered for kSilenceMs.
   bool Silent(TimeMs now) const;
-  // Whether a request should follow the output just queued.
-  bool ShouldAsk(TimeMs now) const { return !Silent(now); }
+  // A link that carries this many frames like the one just queued in one
+  // step is roomy: asking after every frame would tell nothing new.
+  static constexpr double kRoomyFrames = 4;
+  // How often a roomy link is asked all the same, to notice it slowing down.
+  static constexpr TimeMs kRoomyAskEveryMs = 1000;
+
+  // Whether a request should follow a frame of `frame_bytes` just queued:
+  // after every frame, but now and then only on a roomy link, and never
+  // while the terminal is silent.
+  bool ShouldAsk(std::size_t frame_bytes, TimeMs now) const;
+  // A frame went out with no request after it (a roomy link): it is taken
+  // as read, and what follows is timed from the next request.
+  void NotAsked(std::uint64_t position) {
+    answered_position_ = std::max(answered_position_, position);
+  }
   // Bytes still on their way to the terminal at `now` of `queued` queued in
   // all, as far as the answers and the rate tell.
   std::uint64_t InFlight(std::uint64_t queued, TimeMs now) const;
@@ -72,6 +86,7 @@ class LinkPace {
     TimeMs at = 0;
   };
   std::deque<Request> asked_;
+  std::optional<TimeMs> last_asked_;
   // The output the terminal is known to have read, and when that was learnt.
   std::uint64_t answered_position_ = 0;
   TimeMs answered_at_ = 0;

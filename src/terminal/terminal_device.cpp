@@ -306,10 +306,14 @@ void TerminalDevice::SendNewest() {
   }
   // Its answer says when the terminal has read the frame.
   const TimeMs now = Now();
-  if (paced_ && !frame_bytes_.empty() && pace_.ShouldAsk(now)) {
-    frame_bytes_ += escape::kStatusQuery;
-    pace_.Asked(begin + frame_bytes_.size(), now);
-    Tty::SetOwedAnswers(pace_.Owed());
+  if (paced_ && !frame_bytes_.empty()) {
+    if (pace_.ShouldAsk(frame_bytes_.size(), now)) {
+      frame_bytes_ += escape::kStatusQuery;
+      pace_.Asked(begin + frame_bytes_.size(), now);
+      Tty::SetOwedAnswers(pace_.Owed());
+    } else {
+      pace_.NotAsked(begin + frame_bytes_.size());
+    }
   }
   output_->Queue(frame_bytes_);
   if (newest_.cursor_visible && CursorStyleToRestore()) cursor_style_changed_ = true;

@@ -147,6 +147,8 @@ struct FadeOverLink {
   int held_once_timed = 0;     // of those, after the first frame was answered
   double most_backlog_ms = 0;  // the most the link still had to carry at a write
   double busy_share = 0;       // of the fade's time, how much the link was carrying
+  int frames = 0;              // frames written during the fade
+  int requests = 0;            // of those, how many a status request followed
 };
 
 FadeOverLink FadeOver(const FarLink& link) {
@@ -163,11 +165,18 @@ FadeOverLink FadeOver(const FarLink& link) {
           std::max(fade.most_backlog_ms, link_free_at - static_cast<double>(now));
     }
     queued += bytes;
-    pace.Asked(queued, now);
+    const bool ask = pace.ShouldAsk(bytes, now);
+    if (ask) {
+      pace.Asked(queued, now);
+    } else {
+      pace.NotAsked(queued);
+    }
     const double start = std::max(link_free_at, static_cast<double>(now));
     link_free_at = start + static_cast<double>(bytes) / link.rate;
     busy_ms += link_free_at - start;
-    answers.push_back(link_free_at + static_cast<double>(link.round_trip));
+    if (ask) answers.push_back(link_free_at + static_cast<double>(link.round_trip));
+    ++fade.frames;
+    if (ask) ++fade.requests;
   };
   const auto answer_until = [&](TimeMs until, bool step_held) {
     while (!answers.empty() && answers.front() <= static_cast<double>(until)) {
@@ -186,6 +195,7 @@ FadeOverLink FadeOver(const FarLink& link) {
   answer_until(1000, false);
   write(kFrame, 1000, false);
   busy_ms = 0;
+  fade.frames = fade.requests = 0;
   const TimeMs first = 1000 + LinkPace::kStepMs;
   const TimeMs last = first + 74 * LinkPace::kStepMs;
   bool held = false;
@@ -212,6 +222,8 @@ TEST_P(LinkPaceFastFarLink, HoldsNoStepBackOnceTimed) {
   const FadeOverLink fade = FadeOver(GetParam());
   EXPECT_EQ(fade.held_once_timed, 0);
   EXPECT_LE(fade.steps_held, GetParam().round_trip / LinkPace::kStepMs);
+  // Once it is known to carry many frames a step, it is asked now and then.
+  EXPECT_LE(fade.requests, 10) << "of " << fade.frames << " frames";
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkPaceFastFarLink,
@@ -233,6 +245,7 @@ TEST_P(LinkPaceSlowLink, KeepsOneStepInFlightAndTheLinkBusy) {
   EXPECT_GT(fade.steps_held, 0);
   EXPECT_LE(fade.most_backlog_ms, static_cast<double>(LinkPace::kStepMs) + 1);
   EXPECT_GE(fade.busy_share, 0.85);
+  EXPECT_EQ(fade.requests, fade.frames) << "a frame went out with no request after it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkPaceSlowLink,
@@ -246,13 +259,13 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkPaceSlowLink,
 TEST(LinkPace, ATerminalThatFallsSilentIsNoLongerWaitedFor) {
   LinkPace pace;
   pace.Asked(kFrame, 0);
-  EXPECT_TRUE(pace.ShouldAsk(1000));
+  EXPECT_TRUE(pace.ShouldAsk(kFrame, 1000));
   EXPECT_FALSE(pace.MayWrite(kFrame, LinkPace::kSilenceMs - 1));
   EXPECT_TRUE(pace.MayWrite(kFrame, LinkPace::kSilenceMs));
-  EXPECT_FALSE(pace.ShouldAsk(LinkPace::kSilenceMs));
+  EXPECT_FALSE(pace.ShouldAsk(kFrame, LinkPace::kSilenceMs));
   // The answer comes after all: paced again.
   pace.Answered(LinkPace::kSilenceMs + 500);
-  EXPECT_TRUE(pace.ShouldAsk(LinkPace::kSilenceMs + 500));
+  EXPECT_TRUE(pace.ShouldAsk(kFrame, LinkPace::kSilenceMs + 500));
   EXPECT_EQ(pace.Owed(), 0u);
   // An answer to no request changes nothing.
   pace.Answered(LinkPace::kSilenceMs + 600);
