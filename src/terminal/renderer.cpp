@@ -15,8 +15,7 @@ namespace korvane {
 
 void Renderer::Invalidate() {
   terminal_ = Terminal{};
-  shown_.fill(Shown{});
-  shown_is_given_ = false;
+  changed_.Invalidate();
 }
 
 void Renderer::SetAbilities(const TerminalAbilities& abilities) {
@@ -35,73 +34,10 @@ void Renderer::MoveTo(int column, int row, std::string& out) {
   terminal_.cursor_row = row;
 }
 
-Renderer::Colours Renderer::ColoursOf(const Frame& frame) const {
-  Colours colours;
-  for (std::size_t c = 0; c < 16; ++c) {
-    colours.rgb[c] = ToRgb8(frame.dac[frame.attribute_palette[c]]);
-    colours.value[c] = ColourValue(abilities_.colour_mode, colours.rgb[c], static_cast<int>(c));
-  }
-  return colours;
-}
-
 void Renderer::AppendCursorHiding(const Frame& frame, std::string& out) {
   if (frame.cursor_visible || terminal_.cursor_visible == false) return;
   out += escape::kCursorHide;
   terminal_.cursor_visible = false;
-}
-
-void Renderer::FindChanges(const Frame& frame, const Colours& colours) {
-  changed_cells_.clear();
-  for (std::size_t index = 0; index < shown_.size(); ++index) {
-    const Shown& shown = shown_[index];
-    const Cell& cell = frame.cells[index];
-    const bool changed =
-        !shown.known || shown.glyph != cell.ch || !colours.InForce(cell, shown.fg, shown.bg);
-    changed_at_start_[index] = changed;
-    if (changed) changed_cells_.push_back(static_cast<int>(index));
-  }
-}
-
-void Renderer::FindChangesOfColours(const Frame& frame, const Colours& colours) {
-  std::array<bool, 16> moved{};
-  bool any = false;
-  for (std::size_t c = 0; c < 16; ++c) {
-    moved[c] = colours.value[c] != shown_values_[c];
-    any = any || moved[c];
-  }
-  changed_cells_.clear();
-  if (!any) {
-    changed_at_start_.fill(false);
-    return;
-  }
-  // By attribute: a glyph changes with its foreground or its background, a
-  // blank with its background.
-  std::array<bool, 256> glyph_moved{}, blank_moved{};
-  for (std::size_t attr = 0; attr < 256; ++attr) {
-    blank_moved[attr] = moved[attr >> 4];
-    glyph_moved[attr] = moved[attr >> 4] || moved[attr & 15];
-  }
-  changed_cells_.resize(shown_.size());
-  std::size_t count = 0;
-  for (std::size_t index = 0; index < shown_.size(); ++index) {
-    const Cell& cell = frame.cells[index];
-    const bool changed = IsBlankGlyph(cell.ch) ? blank_moved[cell.attr] : glyph_moved[cell.attr];
-    changed_at_start_[index] = changed;
-    changed_cells_[count] = static_cast<int>(index);
-    count += changed ? 1 : 0;
-  }
-  changed_cells_.resize(count);
-}
-
-void Renderer::RecordShown(const Frame& frame, const Colours& colours) {
-  // A blank shows no foreground: its shown foreground is never compared.
-  for (const int index : changed_cells_) {
-    const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
-    shown_[static_cast<std::size_t>(index)] =
-        Shown{cell.ch, colours.Fg(cell), colours.Bg(cell), true};
-  }
-  shown_values_ = colours.value;
-  shown_is_given_ = true;
 }
 
 void Renderer::AppendCell(const Cell& cell, const Colours& colours, int index, std::string& out) {
@@ -140,7 +76,7 @@ int Renderer::AppendRun(const Frame& frame, const Colours& colours, int row, int
 }
 
 void Renderer::AppendChangedCells(const Frame& frame, const Colours& colours, std::string& out) {
-  for (const int index : changed_cells_) {
+  for (const int index : changed_.Cells()) {
     if (!Changed(frame, colours, index)) continue;  // in a run already
     AppendRun(frame, colours, index / kScreenColumns + 1, index % kScreenColumns + 1, out);
   }
@@ -182,12 +118,12 @@ Renderer::ColourGroups Renderer::SortChangedByColour(const Frame& frame,
   };
   // A counting sort: each group's size, where each starts, then the cells.
   ColourGroups groups;
-  for (const int index : changed_cells_)
+  for (const int index : changed_.Cells())
     ++groups.start[static_cast<std::size_t>(group_of(index) + 1)];
   for (std::size_t g = 0; g < kColourGroups; ++g) groups.start[g + 1] += groups.start[g];
   std::copy(groups.start.begin(), groups.start.end() - 1, groups.end.begin());
-  by_colour_.resize(changed_cells_.size());
-  for (const int index : changed_cells_) {
+  by_colour_.resize(changed_.Cells().size());
+  for (const int index : changed_.Cells()) {
     by_colour_[static_cast<std::size_t>(groups.end[static_cast<std::size_t>(group_of(index))]++)] =
         index;
   }
@@ -212,13 +148,14 @@ void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& col
     glyphs = bg < 0 || fg < 0 ? -1 : bg * 16 + fg;
     blanks = bg < 0 ? -1 : kGlyphGroups + bg;
   };
-  std::size_t first = 0;  // the first cell of changed_cells_ not drawn yet
-  while (first < changed_cells_.size()) {
+  const std::vector<int>& changed = changed_.Cells();
+  std::size_t first = 0;  // the first changed cell not drawn yet
+  while (first < changed.size()) {
     // The colours to draw next: those in force, when a cell still needs
     // them; otherwise those of the first cell left.
     fitting();
     if (!groups.Left(glyphs) && !groups.Left(blanks)) {
-      const Cell& cell = frame.cells[static_cast<std::size_t>(changed_cells_[first])];
+      const Cell& cell = frame.cells[static_cast<std::size_t>(changed[first])];
       AppendSgr(colours.Fg(cell), colours.Bg(cell), !IsBlankGlyph(cell.ch), out);
       fitting();
     }
@@ -241,7 +178,7 @@ void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& col
     }
     if (glyphs >= 0) groups.start[glyphs] = groups.end[glyphs];
     if (blanks >= 0) groups.start[blanks] = groups.end[blanks];
-    while (first < changed_cells_.size() && !Changed(frame, colours, changed_cells_[first])) {
+    while (first < changed.size() && !Changed(frame, colours, changed[first])) {
       ++first;
     }
   }
@@ -299,7 +236,7 @@ bool Renderer::FindPieces(const Frame& frame, const Colours& colours, bool every
     return true;
   };
   if (!every_cell) {
-    for (const int index : changed_cells_) {
+    for (const int index : changed_.Cells()) {
       if (!add(index)) return false;
     }
     return true;
@@ -389,7 +326,7 @@ bool Renderer::PictureOrdered(const Frame& frame) {
   // colour.
   static const DacTable kStandard = StandardDac();
   const Frame standard{frame.cells, kStandard, frame.attribute_palette};
-  const Colours colours = ColoursOf(standard);
+  const Colours colours = ColoursOf(standard, abilities_.colour_mode);
   picture_ordered_ = FindPieces(standard, colours, true, kMostPieces, picture_pieces_);
   if (!picture_ordered_) return false;
   CostSteps(standard, colours, picture_pieces_);
@@ -478,7 +415,7 @@ void Renderer::AppendFrame(const Frame& frame, const Colours& colours, Order ord
 
 void Renderer::AppendCheapestFrame(const Frame& frame, const Colours& colours,
                                    const Terminal& before) {
-  const std::uint64_t shape = ShapeOf(changed_cells_, ClassesOf(colours));
+  const std::uint64_t shape = ShapeOf(changed_.Cells(), ClassesOf(colours));
   if (const OrderMemory::Remembered* remembered = remembered_.Find(shape)) {
     // A shape met before (a step of a fade like an earlier one): its order,
     // with its runs in the order searched for then.
@@ -523,10 +460,10 @@ void Renderer::AppendCheapestFrame(const Frame& frame, const Colours& colours,
       const ReadingStart start{before.sgr_fg, before.sgr_bg, before.cursor_column,
                                before.cursor_row};
       if (cells_from_ +
-              ReadingBytesAtLeast(frame.cells, changed_cells_, sgr_, abilities_.repeats, start) <
+              ReadingBytesAtLeast(frame.cells, changed_.Cells(), sgr_, abilities_.repeats, start) <
           body_.size())
         try_order(Order::kReading);
-      if (changed_cells_.size() == shown_.size() && PictureOrdered(frame)) {
+      if (changed_.Cells().size() == kScreenColumns * kScreenRows && PictureOrdered(frame)) {
         FindPieces(frame, colours, false, kAllPieces, pieces_of_frame_);
         try_order(Order::kCheapest);
       }
@@ -557,22 +494,18 @@ void Renderer::Render(const Frame& shown_frame, std::string& out) {
                     shown_frame.cursor_row,
                     shown_frame.cursor_visible,
                     shown_frame.step};
-  const Colours colours = ColoursOf(frame);
+  const Colours colours = ColoursOf(frame, abilities_.colour_mode);
   sgr_.SetColours(abilities_.colour_mode, colours.value);
-  if (same_cells && shown_is_given_) {
-    FindChangesOfColours(frame, colours);
-  } else {
-    FindChanges(frame, colours);
-  }
+  changed_.Find(frame, colours, same_cells);
   const Terminal before = terminal_;
   body_.clear();
   // Palette slots and the cursor alone are written the same in every order.
-  if (changed_cells_.size() > 1) {
+  if (changed_.Cells().size() > 1) {
     AppendCheapestFrame(frame, colours, before);
   } else {
     AppendFrame(frame, colours, Order::kReading, body_);
   }
-  RecordShown(frame, colours);
+  changed_.Record(frame, colours);
   if (body_.empty()) return;
   // One run or one palette slot shows at once; more are held together so
   // the terminal never shows half a frame, where it can hold one back (to

@@ -14,10 +14,12 @@
 
 #include "console/dac_rgb.h"
 #include "console/device.h"
+#include "terminal/changed_cells.h"
 #include "terminal/colour_depth.h"
 #include "terminal/colour_map.h"
 #include "terminal/console_palette.h"
 #include "terminal/draw_order.h"
+#include "terminal/frame_colours.h"
 #include "terminal/order_memory.h"
 #include "terminal/repeat_runs.h"
 #include "terminal/sgr_writer.h"
@@ -39,28 +41,7 @@ class Renderer {
   void Invalidate();
 
  private:
-  struct Shown {
-    std::uint8_t glyph = 0;
-    std::uint32_t fg = 0;
-    std::uint32_t bg = 0;
-    bool known = false;
-  };
-  // The 16 text colours of a frame: as RGB, and as the values the mode
-  // writes in an SGR.
-  struct Colours {
-    std::array<Rgb8, 16> rgb{};
-    std::array<std::uint32_t, 16> value{};
-    std::uint32_t Fg(const Cell& cell) const { return value[cell.attr & 0x0F]; }
-    // Of a drawn cell, whose background may be any of the 16 (see
-    // FindDrawnCells).
-    std::uint32_t Bg(const Cell& cell) const { return value[(cell.attr >> 4) & 0x0F]; }
-    // Whether the colours fg and bg draw the cell as it is, needing no SGR:
-    // its background, and its foreground unless it is blank.
-    bool InForce(const Cell& cell, std::uint32_t fg, std::uint32_t bg) const {
-      return Bg(cell) == bg && (IsBlankGlyph(cell.ch) || Fg(cell) == fg);
-    }
-  };
-  Colours ColoursOf(const Frame& frame) const;
+  using Colours = FrameColours;
   // The steps of a frame, in the order they are written.
   void AppendCursorHiding(const Frame& frame, std::string& out);
   // The orders to draw the changed cells in: reading order; a colour at a
@@ -128,20 +109,11 @@ class Renderer {
                         std::uint32_t fg, std::uint32_t bg) const;
   void AppendCursor(const Frame& frame, std::string& out);
 
-  // Which cells differ from what the terminal shows as the frame starts,
-  // into changed_at_start_ and changed_cells_.
-  void FindChanges(const Frame& frame, const Colours& colours);
-  // The same for a frame of the picture the terminal shows, in other
-  // colours: only the cells whose colours changed value.
-  void FindChangesOfColours(const Frame& frame, const Colours& colours);
   // Whether the cell differs from what the terminal shows: changed, and not
   // drawn yet in the order being written.
   bool Changed(const Frame&, const Colours&, int index) const {
-    return changed_at_start_[static_cast<std::size_t>(index)] &&
-           !drawn_[static_cast<std::size_t>(index)];
+    return changed_.At(index) && !drawn_[static_cast<std::size_t>(index)];
   }
-  // The terminal shows the changed cells, as the frame has them.
-  void RecordShown(const Frame& frame, const Colours& colours);
   // Writes one run of cells from `column` on: every changed cell, and the
   // unchanged ones between them where rewriting is cheaper than a move.
   // Returns the column after the run.
@@ -179,11 +151,10 @@ class Renderer {
 
   TerminalAbilities abilities_;
   Terminal terminal_;
-  // What each cell shows, as of the last frame; each order being tried
-  // marks the cells it has drawn.
-  std::array<Shown, kScreenColumns * kScreenRows> shown_{};
+  // The cells of the frame that differ from what the terminal shows as it
+  // starts; each order being tried marks the cells it has drawn.
+  ChangedCells changed_;
   CellGrid drawn_cells_{};
-  std::array<bool, kScreenColumns * kScreenRows> changed_at_start_{};
   std::array<bool, kScreenColumns * kScreenRows> drawn_{};
   // Pieces of the frame being rendered that the terminal could show apart:
   // runs of cells and palette slots.
@@ -193,8 +164,7 @@ class Renderer {
   std::size_t cells_from_ = 0;
   std::string body_;
   std::string other_order_;
-  // The changed cells of the frame, in reading order; by colour group.
-  std::vector<int> changed_cells_;
+  // The changed cells of the frame by colour group.
   std::vector<int> by_colour_;
   std::vector<Piece> pieces_of_frame_;
   DrawCosts draw_costs_;
@@ -217,13 +187,10 @@ class Renderer {
   SgrWriter sgr_;
   GlyphRuns glyph_runs_;
 
-  // The cells given last, before FindDrawnCells, and whether shown_ is what
-  // they draw in the colour values of shown_values_: then the next frame of
-  // the same cells changes only where colours changed value.
+  // The cells given last, before they are drawn: the next frame of the same
+  // cells changes only where colours changed value.
   CellGrid given_cells_{};
   bool given_known_ = false;
-  bool shown_is_given_ = false;
-  std::array<std::uint32_t, 16> shown_values_{};
   // The order that was shortest for each shape of frame met on the picture
   // given last.
   OrderMemory remembered_;
