@@ -413,21 +413,24 @@ void Renderer::AppendFrame(const Frame& frame, const Colours& colours, Order ord
   glyph_runs_.Finish(out);
 }
 
+void Renderer::AppendRememberedFrame(const Frame& frame, const Colours& colours,
+                                     const OrderMemory::Remembered& remembered) {
+  if (remembered.order == Order::kCheapest) {
+    FindPieces(frame, colours, false, kAllPieces, pieces_of_frame_);
+    if (remembered.run_order.size() == pieces_of_frame_.size()) {
+      frame_order_ = remembered.run_order;
+      last_searched_ = pieces_of_frame_;
+      searched_ = true;
+    }
+  }
+  AppendFrame(frame, colours, remembered.order, body_);
+}
+
 void Renderer::AppendCheapestFrame(const Frame& frame, const Colours& colours,
                                    const Terminal& before) {
   const std::uint64_t shape = ShapeOf(changed_.Cells(), ClassesOf(colours));
   if (const OrderMemory::Remembered* remembered = remembered_.Find(shape)) {
-    // A shape met before (a step of a fade like an earlier one): its order,
-    // with its runs in the order searched for then.
-    if (remembered->order == Order::kCheapest) {
-      FindPieces(frame, colours, false, kAllPieces, pieces_of_frame_);
-      if (remembered->run_order.size() == pieces_of_frame_.size()) {
-        frame_order_ = remembered->run_order;
-        last_searched_ = pieces_of_frame_;
-        searched_ = true;
-      }
-    }
-    AppendFrame(frame, colours, remembered->order, body_);
+    AppendRememberedFrame(frame, colours, *remembered);
     return;
   }
   // Reading order; a colour at a time, where colours alternate along the

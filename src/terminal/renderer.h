@@ -148,6 +148,10 @@ class Renderer {
   // or in each order that may be cheapest, keeping the shortest; `before` is
   // what the terminal shows as the frame starts.
   void AppendCheapestFrame(const Frame& frame, const Colours& colours, const Terminal& before);
+  // A frame of a shape met before (a step of a fade like an earlier one):
+  // in its order, with its runs in the order searched for then.
+  void AppendRememberedFrame(const Frame& frame, const Colours& colours,
+                             const OrderMemory::Remembered& remembered);
 
   TerminalAbilities abilities_;
   Terminal terminal_;
