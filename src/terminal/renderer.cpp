@@ -26,6 +26,10 @@ void Renderer::SetAbilities(const TerminalAbilities& abilities) {
   remembered_.Forget();
 }
 
+void Renderer::AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::string& out) {
+  sgr_.AppendSgr(fg, bg, need_fg, terminal_.sgr_fg, terminal_.sgr_bg, out);
+}
+
 void Renderer::MoveTo(int column, int row, std::string& out) {
   // Most cells drawn follow the one before.
   if (column == terminal_.cursor_column && row == terminal_.cursor_row) return;

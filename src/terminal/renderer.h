@@ -129,9 +129,7 @@ class Renderer {
   // cells from there to the next changed one, rather than ending.
   bool WorthBridging(const Frame& frame, const Colours& colours, int row, int column) const;
   void AppendCell(const Cell& cell, const Colours& colours, int index, std::string& out);
-  void AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::string& out) {
-    sgr_.AppendSgr(fg, bg, need_fg, terminal_.sgr_fg, terminal_.sgr_bg, out);
-  }
+  void AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::string& out);
   void MoveTo(int column, int row, std::string& out);
 
   // What the terminal shows once it has taken everything rendered so far.
