@@ -1,49 +1,37 @@
 #include "terminal/sgr_writer.h"
 
-#include <charconv>
-
 #include "terminal/escapes.h"
 
 namespace korvane {
-
-namespace {
-
-void AppendNumber(std::string& out, int value) {
-  char text[12];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  out.append(text, end);
-}
-
-}  // namespace
 
 void SgrWriter::AppendParameters(bool background, std::uint32_t value, std::string& out) const {
   const int v = static_cast<int>(value);
   switch (mode_) {
     case ColourMode::kTrueColour:
       out += background ? "48;2;" : "38;2;";
-      AppendNumber(out, (v >> 16) & 0xFF);
+      escape::AppendNumber(out, (v >> 16) & 0xFF);
       out += ';';
-      AppendNumber(out, (v >> 8) & 0xFF);
+      escape::AppendNumber(out, (v >> 8) & 0xFF);
       out += ';';
-      AppendNumber(out, v & 0xFF);
+      escape::AppendNumber(out, v & 0xFF);
       return;
     case ColourMode::kIndexed256:
       out += background ? "48;5;" : "38;5;";
-      AppendNumber(out, v);
+      escape::AppendNumber(out, v);
       return;
     case ColourMode::kIndexed16:
       if (background)
-        AppendNumber(out, v < 8 ? 40 + v : 100 + v - 8);
+        escape::AppendNumber(out, v < 8 ? 40 + v : 100 + v - 8);
       else
-        AppendNumber(out, v < 8 ? 30 + v : 90 + v - 8);
+        escape::AppendNumber(out, v < 8 ? 30 + v : 90 + v - 8);
       return;
     case ColourMode::kLinuxConsole:
       // The console shows bold as the bright half of its palette.
       if (background) {
-        AppendNumber(out, 40 + (v & 7));
+        escape::AppendNumber(out, 40 + (v & 7));
       } else {
         out += v < 8 ? "22;" : "1;";
-        AppendNumber(out, 30 + (v & 7));
+        escape::AppendNumber(out, 30 + (v & 7));
       }
       return;
   }
