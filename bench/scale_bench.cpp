@@ -1,9 +1,23 @@
 // Many applicants on one machine: N whole runs of the real program at once,
 // as one process a connection serves them (audio off, each in a
-// pseudo-terminal and a directory of its own, keys typed ahead as soon as
-// each screen asks). Reports, over all runs, the length of every fade as the
-// terminal received it, the worst gap between two steps of a fade, and CPU
-// seconds and peak memory per run; the machine's cores and load beside them.
+// pseudo-terminal and a directory of its own, every key typed ahead). Reports,
+// over all runs, the length of every fade as the terminal received it, the
+// worst gap between two steps of a fade (and how many passed 70 ms), CPU
+// seconds per run (the programs', and the benchmark's own for its terminal
+// emulators), memory per run (peak RSS, proportional share, private pages),
+// and the machine's cores and load beside them.
+//
+// As root, in a few minutes (1,000 runs take about 40 s each time):
+//
+//   ulimit -Hn 65536; ulimit -u unlimited   # it raises its soft limit itself
+//   echo 8192 > /proc/sys/kernel/pty/max   # if it holds fewer than 1,000 free
+//   build/bench/scale_bench                          # every N
+//   build/bench/scale_bench --benchmark_filter='runs:1000/'
+//   build/bench/scale_bench --program=/path/to/other/korvane-appgen
+//
+// start_over_ms spreads the starts evenly over that long, as connections
+// arrive; 0 starts every run at once, so that every run's costly frames
+// (the first of each picture) fall on the same steps.
 //
 // The fades are read off the bytes as they arrived: each frame of a fade is
 // a synchronized-output frame, and its brightness is the brightest colour
@@ -21,6 +35,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -29,6 +44,7 @@
 #include <vector>
 
 #include "harness/pty_terminal.h"
+#include "program_option.h"
 
 namespace korvane::e2e {
 namespace {
@@ -96,7 +112,37 @@ std::vector<Frame> FramesOf(
 struct Fades {
   std::vector<double> seconds;
   double worst_gap = 0;
+  int worst_gap_fade = 0;  // which of the run's fades (1: the first) it is in
+  int gaps_over_70ms = 0;
 };
+
+// The frames that change the colours: each sets some, and its brightest
+// differs from the one before. A frame that goes against the frames on both
+// sides of it and is turned back at once (the echo of a typed key, arriving
+// with the next fade's first frame) is left out: a fade's frames all move
+// one way, and between one fade and the next the colours stand still for
+// at least 12 steps.
+std::vector<Frame> StepsOf(const std::vector<Frame>& frames) {
+  std::vector<Frame> steps;
+  for (const Frame& frame : frames) {
+    if (frame.brightest < 0) continue;
+    if (!steps.empty() && steps.back().brightest == frame.brightest) continue;
+    steps.push_back(frame);
+  }
+  const auto sign = [](int d) { return d > 0 ? 1 : d < 0 ? -1 : 0; };
+  std::vector<Frame> kept;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (!kept.empty() && i + 1 < steps.size()) {
+      const int in = sign(steps[i].brightest - kept.back().brightest);
+      const int out = sign(steps[i + 1].brightest - steps[i].brightest);
+      const bool at_once = steps[i + 1].at - steps[i].at < 300ms;
+      if (in != 0 && out == -in && at_once) continue;
+    }
+    if (!kept.empty() && kept.back().brightest == steps[i].brightest) continue;
+    kept.push_back(steps[i]);
+  }
+  return kept;
+}
 
 // `arrivals`: for the last fade, which ends with the first output that
 // comes after its colours have stood still for 300 ms (the file writer's
@@ -108,16 +154,20 @@ Fades FadesOf(const std::vector<Frame>& frames,
   int direction = 0;  // -1 dimmer, +1 brighter
   Clock::time_point started{}, last_change{};
   int last = -1;
-  for (const Frame& frame : frames) {
-    if (frame.brightest < 0) continue;
-    const int now = frame.brightest > last ? 1 : frame.brightest < last ? -1 : 0;
-    if (last >= 0 && now != 0) {
+  for (const Frame& frame : StepsOf(frames)) {
+    const int now = frame.brightest > last ? 1 : -1;
+    if (last >= 0) {
       if (now != direction) {
         if (direction != 0) fades.seconds.push_back(seconds(frame.at - started));
         direction = now;
         started = frame.at;
       } else {
-        fades.worst_gap = std::max(fades.worst_gap, seconds(frame.at - last_change));
+        const double gap = seconds(frame.at - last_change);
+        if (gap > 0.070) ++fades.gaps_over_70ms;
+        if (gap > fades.worst_gap) {
+          fades.worst_gap = gap;
+          fades.worst_gap_fade = static_cast<int>(fades.seconds.size()) + 1;
+        }
       }
       last_change = frame.at;
     }
@@ -136,23 +186,69 @@ Fades FadesOf(const std::vector<Frame>& frames,
   return fades;
 }
 
+// What a run used of the machine's memory at its largest: its
+// proportional share of every page it maps (the shared libraries' pages
+// divided among the runs that map them) and the pages it alone holds.
+struct Memory {
+  long pss_kb = 0;
+  long private_kb = 0;
+  long peak_rss_kb = 0;  // the kernel's high-water mark of its resident pages
+};
+
+Memory MemoryOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  Memory memory;
+  for (std::string line; std::getline(in, line);) {
+    const auto kb = [&line] { return std::atol(line.c_str() + line.find(':') + 1); };
+    if (line.starts_with("Pss:")) memory.pss_kb = kb();
+    if (line.starts_with("Private_Clean:") || line.starts_with("Private_Dirty:")) {
+      memory.private_kb += kb();
+    }
+  }
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) memory.peak_rss_kb = std::atol(line.c_str() + 6);
+  }
+  return memory;
+}
+
 struct Run {
   bool finished = false;
   Fades fades;
+  Clock::time_point started{}, ended{};
+  Memory memory;
 };
 
-Run OneRun() {
+// One run: every key typed ahead as soon as the program has switched the
+// terminal over and sent its queries (the device-attributes query comes
+// last), then nothing but waiting. Watching the screen for each prompt
+// would cost the benchmark far more than the runs themselves.
+Run OneRun(const std::string& program) {
   RunOptions options;
+  options.binary = program;
   options.env = {"COLORTERM=truecolor", "SDL_AUDIODRIVER=none-on-this-machine"};
-  PtyTerminal term(options);
   Run run;
-  run.finished = term.WaitForText("smash enter", 300s);
-  term.PressKey(VTERM_KEY_ENTER);
-  run.finished = run.finished && term.WaitForText("applying for", 300s);
-  term.PressKey(VTERM_KEY_ENTER);
-  run.finished = run.finished && term.WaitForText("alias", 300s);
+  run.started = Clock::now();
+  PtyTerminal term(options);
+  const auto give_up = Clock::now() + 300s;
+  while (term.Output().find("\x1b[c") == std::string::npos && Clock::now() < give_up) {
+    PtyTerminal::Sleep(20ms);
+  }
+  term.PressKey(VTERM_KEY_ENTER);  // past the intro
+  term.PressKey(VTERM_KEY_ENTER);  // the first position
   for (int answer = 0; answer < 12; ++answer) term.TypeText("kv\r");
-  run.finished = run.finished && term.WaitForExitCode(300s) == 0;
+  // Looked at once a second: enough to find the largest memory, little
+  // enough to leave the processors to the runs.
+  while (term.Running() && Clock::now() < give_up) {
+    const Memory now = MemoryOf(term.Pid());
+    run.memory.pss_kb = std::max(run.memory.pss_kb, now.pss_kb);
+    run.memory.private_kb = std::max(run.memory.private_kb, now.private_kb);
+    run.memory.peak_rss_kb = std::max(run.memory.peak_rss_kb, now.peak_rss_kb);
+    PtyTerminal::Sleep(1000ms);
+  }
+  run.finished = term.WaitForExitCode(5s) == 0 &&
+                 std::filesystem::exists(term.WorkingDirectory() + "/kv-kvapp.app");
+  run.ended = Clock::now();
   const auto arrivals = term.Arrivals();
   run.fades = FadesOf(FramesOf(term.Output(), arrivals), arrivals);
   return run;
@@ -170,44 +266,84 @@ double LoadAverage() {
   return load;
 }
 
+// The most runs alive at one moment.
+std::size_t MostAtOnce(const std::vector<Run>& runs) {
+  std::vector<std::pair<Clock::time_point, int>> events;
+  for (const Run& run : runs) {
+    events.emplace_back(run.started, 1);
+    events.emplace_back(run.ended, -1);
+  }
+  std::sort(events.begin(), events.end());
+  int alive = 0, most = 0;
+  for (const auto& [at, change] : events) most = std::max(most, alive += change);
+  return static_cast<std::size_t>(most);
+}
+
+std::string g_program;
+
+// range(0): the runs; range(1): the milliseconds over which their starts
+// are spread evenly (0: all at once).
 void BM_ConcurrentRuns(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
+  const auto spread = std::chrono::milliseconds(state.range(1));
   std::vector<Run> runs(count);
   double load_before = 0;
-  rusage before{}, after{};
+  rusage before{}, after{}, self_before{}, self_after{};
   for (auto _ : state) {
     load_before = LoadAverage();
     getrusage(RUSAGE_CHILDREN, &before);
+    getrusage(RUSAGE_SELF, &self_before);
+    const auto first_start = Clock::now();
     std::vector<std::thread> threads;
     threads.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-      threads.emplace_back([&runs, i] { runs[i] = OneRun(); });
+    for (std::size_t i = 0; i < count; ++i) {
+      std::this_thread::sleep_until(first_start + spread * i / count);
+      threads.emplace_back([&runs, i] { runs[i] = OneRun(g_program); });
+    }
     for (std::thread& thread : threads) thread.join();
     getrusage(RUSAGE_CHILDREN, &after);
+    getrusage(RUSAGE_SELF, &self_after);
   }
   std::size_t finished = 0;
   std::vector<double> all;
   double worst_gap = 0;
+  int worst_gap_fade = 0, gaps_over_70ms = 0;
+  long pss_kb = 0, private_kb = 0, peak_rss_kb = 0;
   for (const Run& run : runs) {
     finished += run.finished ? 1 : 0;
     all.insert(all.end(), run.fades.seconds.begin(), run.fades.seconds.end());
-    worst_gap = std::max(worst_gap, run.fades.worst_gap);
+    if (run.fades.worst_gap > worst_gap) {
+      worst_gap = run.fades.worst_gap;
+      worst_gap_fade = run.fades.worst_gap_fade;
+    }
+    gaps_over_70ms += run.fades.gaps_over_70ms;
+    pss_kb += run.memory.pss_kb;
+    private_kb += run.memory.private_kb;
+    peak_rss_kb = std::max(peak_rss_kb, run.memory.peak_rss_kb);
   }
   std::sort(all.begin(), all.end());
   const auto at = [&](double q) {
     return all.empty() ? 0.0
                        : all[static_cast<std::size_t>(q * static_cast<double>(all.size() - 1))];
   };
+  const auto per_run = [count](double total) { return total / static_cast<double>(count); };
   state.counters["finished"] = static_cast<double>(finished);
+  state.counters["most_at_once"] = static_cast<double>(MostAtOnce(runs));
   state.counters["fades"] = static_cast<double>(all.size());
   state.counters["fade_min_s"] = at(0);
   state.counters["fade_median_s"] = at(0.5);
   state.counters["fade_max_s"] = at(1);
   state.counters["worst_step_gap_ms"] = worst_gap * 1000;
-  state.counters["cpu_s_per_run"] =
-      (CpuSeconds(after) - CpuSeconds(before)) / static_cast<double>(count);
-  // The largest of the runs' peaks.
-  state.counters["peak_MB_per_run"] = static_cast<double>(after.ru_maxrss) / 1024.0;
+  state.counters["worst_gap_in_fade"] = worst_gap_fade;
+  state.counters["gaps_over_70ms"] = gaps_over_70ms;
+  state.counters["cpu_s_per_run"] = per_run(CpuSeconds(after) - CpuSeconds(before));
+  // The benchmark's own share: the terminal emulators and the typing.
+  state.counters["harness_cpu_s_per_run"] =
+      per_run(CpuSeconds(self_after) - CpuSeconds(self_before));
+  // The largest of the runs' peaks, shared pages and all.
+  state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb) / 1024.0;
+  state.counters["pss_MB_per_run"] = per_run(static_cast<double>(pss_kb) / 1024.0);
+  state.counters["private_MB_per_run"] = per_run(static_cast<double>(private_kb) / 1024.0);
   state.counters["cores"] = static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN));
   state.counters["load_before"] = load_before;
   state.counters["load_after"] = LoadAverage();
@@ -215,11 +351,12 @@ void BM_ConcurrentRuns(benchmark::State& state) {
 
 // A fade's 75 steps of 50 ms should hold at every N.
 BENCHMARK(BM_ConcurrentRuns)
-    ->ArgName("runs")
-    ->Arg(1)
-    ->Arg(100)
-    ->Arg(500)
-    ->Arg(1000)
+    ->ArgNames({"runs", "start_over_ms"})
+    ->Args({1, 0})
+    ->Args({100, 0})
+    ->Args({500, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 10000})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
@@ -227,4 +364,13 @@ BENCHMARK(BM_ConcurrentRuns)
 }  // namespace
 }  // namespace korvane::e2e
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Five descriptors a run (the pty's two ends, stderr, the reader's wake
+  // pipe): the soft limit goes up to the hard one.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  return korvane::e2e::RunProgramBenchmarks(argc, argv, korvane::e2e::g_program);
+}

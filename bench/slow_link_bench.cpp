@@ -1,8 +1,12 @@
 // A whole run through a slow link: the real program in a pseudo-terminal
-// whose reader takes 1 MB, 200 KB or 50 KB a second, against one that takes
-// everything at once. For each: the wall time of every fade as the terminal
-// sees it, the bytes sent, and whether the final screen is exactly the one
-// the fast terminal ends on.
+// whose reader takes 1 MB, 200 KB, 50 KB or 20 KB a second, against one that
+// takes everything at once, and links that also see everything 50, 100 or
+// 200 ms late (a long round trip: the answers to the status requests come
+// back that much later). For each: the wall time of every fade as the
+// terminal sees it, the bytes sent, the frames that reached the terminal
+// (each ends on a status request) and how many fewer than the fast terminal
+// got, and whether the final screen is exactly the one the fast terminal
+// ends on.
 //
 // A fade is timed between the moments the terminal starts to show it and
 // starts to show what follows: a fade-out from the first dimmed colour to
@@ -14,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -103,14 +108,18 @@ struct Run {
   std::vector<double> fades;
   std::size_t bytes = 0;
   std::vector<ScreenCell> final_screen;
+  std::size_t frames = 0;
   double seconds = 0;
   bool finished = false;
 };
 
-Run WholeRun(std::size_t bytes_per_second) {
+Run WholeRun(std::size_t bytes_per_second, Milliseconds latency) {
   RunOptions options;
   options.env = {"COLORTERM=truecolor"};
   options.read_bytes_per_second = bytes_per_second;
+  options.latency = latency;
+  // Another build of the program, to set against this one.
+  if (const char* binary = std::getenv("KORVANE_BINARY")) options.binary = binary;
   const auto start = Clock::now();
   PtyTerminal term(options);
   std::vector<Sample> samples;
@@ -134,6 +143,7 @@ Run WholeRun(std::size_t bytes_per_second) {
   sampler.join();
   run.fades = Fades(samples);
   run.bytes = term.Output().size();
+  run.frames = Occurrences(term.Output(), "\x1b[5n");
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column)
       run.final_screen.push_back(term.CellAt(column, row));
@@ -150,15 +160,16 @@ bool SameScreen(const std::vector<ScreenCell>& a, const std::vector<ScreenCell>&
 }
 
 const Run& FastRun() {
-  static const Run run = WholeRun(0);
+  static const Run run = WholeRun(0, 0ms);
   return run;
 }
 
 void BM_SlowLink(benchmark::State& state) {
   const auto rate = static_cast<std::size_t>(state.range(0));
+  const Milliseconds latency(state.range(1));
   Run run;
   for (auto _ : state) {
-    run = WholeRun(rate);
+    run = WholeRun(rate, latency);
     state.SetIterationTime(run.seconds);
   }
   const char* names[] = {"intro_in", "intro_out", "title_in",  "title_out",
@@ -168,17 +179,23 @@ void BM_SlowLink(benchmark::State& state) {
   }
   state.counters["fades"] = static_cast<double>(run.fades.size());
   state.counters["bytes"] = static_cast<double>(run.bytes);
+  state.counters["frames"] = static_cast<double>(run.frames);
+  state.counters["skipped"] =
+      static_cast<double>(FastRun().frames) - static_cast<double>(run.frames);
   state.counters["exact"] = run.finished && SameScreen(run.final_screen, FastRun().final_screen);
-  state.SetLabel(rate == 0 ? "fast terminal" : std::to_string(rate / 1000) + " KB/s");
+  std::string label = rate == 0 ? "fast terminal" : std::to_string(rate / 1000) + " KB/s";
+  if (latency > 0ms) label += ", " + std::to_string(latency.count()) + " ms late";
+  state.SetLabel(label);
 }
 
 BENCHMARK(BM_SlowLink)
-    ->ArgName("bytes_per_second")
-    ->Arg(0)
-    ->Arg(1'000'000)
-    ->Arg(200'000)
-    ->Arg(50'000)
-    ->Arg(20'000)
+    ->ArgNames({"bytes_per_second", "latency_ms"})
+    ->Args({0, 0})
+    ->Args({1'000'000, 0})
+    ->Args({200'000, 0})
+    ->Args({50'000, 0})
+    ->Args({20'000, 0})
+    ->ArgsProduct({{0, 1'000'000, 50'000, 20'000}, {50, 100, 200}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

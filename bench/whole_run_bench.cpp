@@ -3,6 +3,12 @@
 // Reports the program's CPU seconds (user + sys), its peak memory and the
 // bytes it wrote to the terminal, without and with an audio device, and how
 // its CPU time splits between the program's own thread and the audio thread.
+//
+//   build/bench/whole_run_bench --benchmark_filter=BM_WholeRun/0
+//   build/bench/whole_run_bench --program=/path/to/other/korvane-appgen
+//
+// --program runs another build of the program through the same script, so
+// two builds can be set side by side.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,11 +24,14 @@
 
 #include "harness/pty_terminal.h"
 #include "harness/sample_answers.h"
+#include "program_option.h"
 
 namespace korvane::e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::string g_program;
 
 double CpuSeconds(const rusage& usage) {
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -122,6 +131,7 @@ void BM_WholeRun(benchmark::State& state) {
   const std::string audio_file = "/tmp/korvane-bench-audio.raw";
   for (auto _ : state) {
     RunOptions options;
+    options.binary = g_program;
     options.env = {"COLORTERM=truecolor"};
     if (with_audio) {
       options.env.push_back("SDL_AUDIODRIVER=disk");
@@ -156,4 +166,6 @@ BENCHMARK(BM_WholeRun)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(ben
 }  // namespace
 }  // namespace korvane::e2e
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return korvane::e2e::RunProgramBenchmarks(argc, argv, korvane::e2e::g_program);
+}

@@ -8,8 +8,7 @@ std::uint8_t& Vga::Component(DacColor& color, int which) {
   return which == 0 ? color.r : which == 1 ? color.g : color.b;
 }
 
-void Vga::Out(std::uint16_t port, std::uint8_t value) {
-  if (logging_) log_.push_back({port, value, true});
+void Vga::SetIndex(std::uint16_t port, std::uint8_t value) {
   switch (port) {
     case kDacReadIndexPort:
       read_index_ = value;
@@ -20,13 +19,6 @@ void Vga::Out(std::uint16_t port, std::uint8_t value) {
       write_index_ = value;
       write_component_ = 0;
       last_index_was_read_ = false;
-      break;
-    case kDacDataPort:
-      Component(dac_[write_index_], write_component_) = value & 0x3F;
-      if (++write_component_ == 3) {
-        write_component_ = 0;
-        ++write_index_;  // wraps at 256
-      }
       break;
     default:
       break;

@@ -55,7 +55,28 @@ class Vga {
  public:
   Vga();
 
-  void Out(std::uint16_t port, std::uint8_t value);
+  // Inline, for the data port's sake: a fade step writes 768 components
+  // and 256 indexes through it.
+  void Out(std::uint16_t port, std::uint8_t value) {
+    if (logging_) log_.push_back({port, value, true});
+    if (port != kDacDataPort) {
+      SetIndex(port, value);
+      return;
+    }
+    DacColor& color = dac_[write_index_];
+    const auto component = static_cast<std::uint8_t>(value & 0x3F);
+    if (write_component_ == 0) {
+      color.r = component;
+    } else if (write_component_ == 1) {
+      color.g = component;
+    } else {
+      color.b = component;
+    }
+    if (++write_component_ == 3) {
+      write_component_ = 0;
+      ++write_index_;  // wraps at 256
+    }
+  }
   std::uint8_t In(std::uint16_t port);
 
   const DacTable& Dac() const { return dac_; }
@@ -67,6 +88,8 @@ class Vga {
 
  private:
   static std::uint8_t& Component(DacColor& color, int which);
+  // The writes to the other ports than the data port.
+  void SetIndex(std::uint16_t port, std::uint8_t value);
 
   DacTable dac_;
   AttributePalette attributes_;

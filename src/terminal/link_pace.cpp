@@ -12,13 +12,18 @@ void LinkPace::Answered(TimeMs now) {
   if (asked_.empty()) return;
   const Request request = asked_.front();
   asked_.pop_front();
-  // The link carried the bytes since the last answer from when both they
-  // had been written and the bytes before them read.
   const std::uint64_t bytes = request.position - std::min(request.position, answered_position_);
-  const TimeMs started = std::max(request.at, answered_at_);
-  if (bytes >= kLeastTimedBytes) {
+  if (bytes < kLeastTimedBytes) {
+    // Little before it: the answer took about the round trip, and never less.
+    round_trip_ = std::min(round_trip_.value_or(now - request.at), now - request.at);
+  } else {
+    // The link carried the bytes since the last answer from when both they
+    // had been written and the bytes before them had left, a round trip
+    // before their answer came, until a round trip before this one.
+    const TimeMs started = std::max(request.at, answered_at_ - RoundTrip());
+    const TimeMs carried_ms = now - RoundTrip() - started;
     timings_[next_timing_] =
-        static_cast<double>(bytes) / static_cast<double>(std::max<TimeMs>(1, now - started));
+        static_cast<double>(bytes) / static_cast<double>(std::max<TimeMs>(1, carried_ms));
     next_timing_ = (next_timing_ + 1) % kTimings;
   }
   answered_position_ = std::max(answered_position_, request.position);
@@ -36,13 +41,17 @@ double LinkPace::Rate() const {
 std::uint64_t LinkPace::InFlight(std::uint64_t queued, TimeMs now) const {
   const std::uint64_t read = std::min(queued, answered_position_);
   if (asked_.empty()) return queued - read;
-  // Since the last answer the link has been carrying what the oldest
-  // request follows, at its rate; the estimate never runs past that
-  // request, so a rate that has fallen costs at most what follows it.
+  // Since the bytes the last answer reports on left, a round trip before
+  // it, the link has been carrying what the oldest request follows, at its
+  // rate. The estimate runs past that request by no more than one round
+  // trip's worth (its answer is not due yet), so a rate that has fallen
+  // costs at most what follows that.
   const Request& oldest = asked_.front();
-  const TimeMs carrying = now - std::max(oldest.at, answered_at_);
-  const double carried = Rate() * static_cast<double>(std::max<TimeMs>(0, carrying));
-  const auto bound = std::min(queued, oldest.position);
+  const double rate = Rate();
+  const TimeMs carrying = now - std::max(oldest.at, answered_at_ - RoundTrip());
+  const double carried = rate * static_cast<double>(std::max<TimeMs>(0, carrying));
+  const auto beyond = static_cast<std::uint64_t>(rate * static_cast<double>(RoundTrip()));
+  const auto bound = std::min(queued, oldest.position + beyond);
   const std::uint64_t reached =
       std::min<std::uint64_t>(bound, read + static_cast<std::uint64_t>(carried));
   return queued - std::max(read, reached);

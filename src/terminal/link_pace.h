@@ -7,13 +7,21 @@
 // read every byte before it. The answers tell what is still in flight and,
 // over time, how fast the link drains; no more is kept in flight than the
 // link carries in one fade step. A fast link answers before the next step
-// and is never held back. No I/O, no clock of its own.
+// and is never held back.
+//
+// Over a long round trip (an SSH session far away) every answer comes that
+// much later than the terminal read the bytes before it. The least round
+// trip seen is taken off each timing, and the output may run past the
+// oldest unanswered request by what the link carries in a round trip: its
+// answer cannot be back yet. Without that a fast link far away would look
+// slow and lose fade steps it could carry. No I/O, no clock of its own.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 #include "console/device.h"
 
@@ -24,7 +32,8 @@ class LinkPace {
   // What one fade step's time carries is all that is kept in flight.
   static constexpr TimeMs kStepMs = 50;
   // A stretch of output smaller than this says more about the time an
-  // answer takes than about the link's rate: it is not timed.
+  // answer takes than about the link's rate: it times the round trip, not
+  // the rate.
   static constexpr std::uint64_t kLeastTimedBytes = 1024;
   // The rate is the best of this many recent timings: an answer that was
   // slow to come back makes a link look slower than it is, never faster.
@@ -53,6 +62,9 @@ class LinkPace {
   bool MayWrite(std::uint64_t queued, TimeMs now) const;
   // The link's rate in bytes a millisecond; 0 while it has not been timed.
   double Rate() const;
+  // The least time a request took to be answered with little output before
+  // it; 0 while none has been.
+  TimeMs RoundTrip() const { return round_trip_.value_or(0); }
 
  private:
   struct Request {
@@ -66,6 +78,7 @@ class LinkPace {
   // The recent timings, bytes a millisecond; 0 where none was made yet.
   std::array<double, kTimings> timings_{};
   std::size_t next_timing_ = 0;
+  std::optional<TimeMs> round_trip_;
 };
 
 }  // namespace korvane

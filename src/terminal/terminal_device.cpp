@@ -141,6 +141,7 @@ void TerminalDevice::SendStartupQueries() {
   // A terminal that answers this before the attributes paces our fades.
   start += escape::kStatusQuery;
   pace_.Asked(QueuedBytes() + start.size(), Now());
+  Tty::SetOwedAnswers(pace_.Owed());
   start += escape::kDeviceAttributesQuery;
   start += escape::kHome;
   start += escape::kClearScreen;
@@ -160,6 +161,7 @@ void TerminalDevice::AwaitStartupReplies() {
   }
   // No status answer before the attributes': the terminal gives none.
   if (!paced_) pace_ = LinkPace();
+  Tty::SetOwedAnswers(pace_.Owed());
   // A terminal that did not say its cursor style keeps it, unless it is
   // tmux, which can be told to take its own default back. (GNU screen
   // passes the style on to the terminal around it, which it does not ask.)
@@ -271,7 +273,10 @@ void TerminalDevice::Present(const Frame& frame) {
   newest_sent_ = false;
   have_frame_ = true;
   if (Tty::TakeResized()) HandleResize();
-  Pump();
+  // A key wait with a key already typed does not wait: its frame gives way
+  // to the next one, so text typed ahead (or pasted) is drawn once, not a
+  // frame per key.
+  if (frame.step || !decoder_.HasKey()) Pump();
   UpdateLeaveBytes();
 }
 
@@ -304,6 +309,7 @@ void TerminalDevice::SendNewest() {
   if (paced_ && !frame_bytes_.empty() && pace_.ShouldAsk(now)) {
     frame_bytes_ += escape::kStatusQuery;
     pace_.Asked(begin + frame_bytes_.size(), now);
+    Tty::SetOwedAnswers(pace_.Owed());
   }
   output_->Queue(frame_bytes_);
   if (newest_.cursor_visible && CursorStyleToRestore()) cursor_style_changed_ = true;
@@ -347,10 +353,12 @@ std::optional<KeyEvent> TerminalDevice::WaitForKey(std::optional<TimeMs> deadlin
     if (Tty::TakeResized()) HandleResize();
     if (Tty::TakeInterrupt()) return kBreakKey;
     decoder_.Advance(Now());
-    // An answer that just came may let a held step go.
     HandleReplies();
-    Pump();
+    // A key already typed is taken before anything goes out: the frame of a
+    // key wait that does not wait gives way to the next one.
     if (auto key = decoder_.NextKey()) return key;
+    // An answer that just came may let a held step go.
+    Pump();
     if (input_closed_) {
       // The terminal is gone: nobody is left to type.
       throw ProgramExit{kExitNotStarted};
@@ -388,6 +396,7 @@ void TerminalDevice::HandleReplies() {
       // Before the attributes' answer: the terminal answers, in order.
       if (!attributes_answered_) paced_ = true;
       if (paced_) pace_.Answered(Now());
+      Tty::SetOwedAnswers(pace_.Owed());
     }
     if (reply->kind == TerminalReplyKind::kDeviceAttributes) {
       // Answers come in order: one still owed now is not coming.

@@ -30,6 +30,9 @@ constexpr int kStopSignals[] = {SIGTSTP, SIGCONT};
 // frozen terminal, a suspended SSH client): after that the modes come back
 // without them, and the program ends.
 constexpr int kLeaveWriteWaitMs = 500;
+// How long a signal that ends the program waits for the status answers
+// still owed: on a slow link they follow the rest of a frame.
+constexpr int kOwedAnswersWaitMs = 1000;
 
 struct EmergencyBytes {
   char bytes[Tty::kMaxEmergencyBytes];
@@ -47,6 +50,10 @@ int g_leave_fd = -1;
 int g_output_flags = 0;  // the shared description's flags, as found
 termios g_saved{};
 termios g_raw{};
+// Raw mode whose reads return at once, for taking the owed answers: no
+// read can block on input another thread took first.
+termios g_raw_polling{};
+std::atomic<std::size_t> g_owed_answers{0};
 EmergencyBytes g_leave[2]{};
 EmergencyBytes g_resume[2]{};
 std::atomic<int> g_leave_index{0};
@@ -67,8 +74,9 @@ long long MonotonicNowMs() {
 }
 
 // Writes the bytes as far as the terminal takes them within
-// kLeaveWriteWaitMs, and gives up on the rest. Async-signal-safe.
-void WriteBounded(const EmergencyBytes& out) {
+// kLeaveWriteWaitMs, and gives up on the rest; false when it did.
+// Async-signal-safe.
+bool WriteBounded(const EmergencyBytes& out) {
   int fd = g_leave_fd;
   if (fd < 0) {
     // No description of our own: the shared one, non-blocking only for the
@@ -95,6 +103,7 @@ void WriteBounded(const EmergencyBytes& out) {
     break;  // hung up: nobody is left to read them
   }
   if (fd == g_output_fd) fcntl(fd, F_SETFL, g_output_flags);
+  return done == out.length;
 }
 
 // Sets the terminal's modes, again when a signal interrupts; false when the
@@ -104,6 +113,49 @@ bool SetModes(int when, const termios& modes) {
     if (errno != EINTR) return false;
   }
   return true;
+}
+
+// Counts the status answers (CSI digits n) in `bytes`; `state` carries a
+// sequence cut between two reads. Async-signal-safe.
+std::size_t CountStatusAnswers(const char* bytes, std::size_t length, int& state) {
+  enum : int { kText, kEsc, kCsi, kDigits };
+  std::size_t answers = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = bytes[i];
+    if (c == '\x1b') {
+      state = kEsc;
+    } else if (state == kEsc) {
+      state = c == '[' ? kCsi : kText;
+    } else if ((state == kCsi || state == kDigits) && c >= '0' && c <= '9') {
+      state = kDigits;
+    } else {
+      if (state == kDigits && c == 'n') ++answers;
+      state = kText;
+    }
+  }
+  return answers;
+}
+
+// Reads and drops input until the status answers still owed have come (or
+// the main thread has taken them), for at most kOwedAnswersWaitMs. Raw mode
+// stays on meanwhile, so the answers are not echoed. Async-signal-safe.
+void TakeOwedAnswers() {
+  if (g_owed_answers.load() == 0 || !SetModes(TCSANOW, g_raw_polling)) return;
+  const long long end = MonotonicNowMs() + kOwedAnswersWaitMs;
+  std::size_t taken = 0;
+  int state = 0;
+  while (taken < g_owed_answers.load()) {
+    const long long left = end - MonotonicNowMs();
+    if (left <= 0) break;
+    pollfd ready{g_input_fd, POLLIN, 0};
+    const int polled = poll(&ready, 1, static_cast<int>(left));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0 || (ready.revents & POLLIN) == 0) break;  // hung up
+    char buffer[256];
+    const ssize_t n = read(g_input_fd, buffer, sizeof buffer);
+    if (n < 0 && errno != EINTR && errno != EAGAIN) break;
+    if (n > 0) taken += CountStatusAnswers(buffer, static_cast<std::size_t>(n), state);
+  }
 }
 
 // Raw mode again after a suspend, if the terminal takes it and has not been
@@ -123,26 +175,31 @@ void ResumeTerminal() {
 }
 
 // Gives the terminal back: the leave bytes from whoever takes raw mode off
-// first, the saved modes whether or not the bytes went out. False when the
+// first, then, where asked and the terminal took them, the owed answers,
+// and the saved modes whether or not the bytes went out. False when the
 // modes could not be restored.
-bool LeaveTerminal() {
+bool LeaveTerminal(bool take_answers = false) {
   int expected = 1;
-  if (g_active.compare_exchange_strong(expected, 0)) WriteBounded(g_leave[g_leave_index.load()]);
+  if (g_active.compare_exchange_strong(expected, 0) &&
+      WriteBounded(g_leave[g_leave_index.load()]) && take_answers) {
+    TakeOwedAnswers();
+  }
   return SetModes(TCSANOW, g_saved);
 }
 
 // Gives the terminal back for good: no stop or continue can take it again,
 // and one that is taking it now is waited for (its bytes are bounded too).
-bool LeaveForGood() {
+bool LeaveForGood(bool take_answers = false) {
   g_final.store(true);
   const long long end = MonotonicNowMs() + 2 * kLeaveWriteWaitMs;
   while (g_resuming.load() > 0 && MonotonicNowMs() < end) poll(nullptr, 0, 1);
-  return LeaveTerminal();
+  return LeaveTerminal(take_answers);
 }
 
 void OnEndingSignal(int signal_number) {
   const int saved_errno = errno;
-  LeaveForGood();
+  // After a hang-up nobody is left to answer.
+  LeaveForGood(signal_number != SIGHUP);
   // Keys typed ahead were meant for us, not for the shell.
   tcflush(g_input_fd, TCIFLUSH);
   // Again with the default action, which now ends the program.
@@ -249,6 +306,9 @@ Tty::Tty(int input_fd, int output_fd) {
   g_raw.c_cflag |= CS8;
   g_raw.c_cc[VMIN] = 1;
   g_raw.c_cc[VTIME] = 0;
+  g_raw_polling = g_raw;
+  g_raw_polling.c_cc[VMIN] = 0;
+  g_owed_answers = 0;
   g_leave[0].length = g_leave[1].length = 0;
   g_resume[0].length = g_resume[1].length = 0;
   g_resized = 0;
@@ -306,6 +366,10 @@ void Tty::SetLeaveBytes(std::string_view bytes) {
 
 void Tty::SetResumeBytes(std::string_view bytes) {
   SetBytes(g_resume, g_resume_index, bytes);
+}
+
+void Tty::SetOwedAnswers(std::size_t count) {
+  g_owed_answers.store(count);
 }
 
 bool Tty::TakeResized() {

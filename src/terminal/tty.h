@@ -1,10 +1,10 @@
 // The terminal line itself: its size, raw mode, and the signal handlers that
 // give the terminal back on every way out the program does not see coming
 // (SIGTERM, SIGHUP, SIGQUIT, fatal signals) and around a suspend (SIGTSTP /
-// SIGCONT). The handlers only write prepared bytes, set termios and set flags;
-// the bytes go out non-blocking and are given up on after a short wait, so a
-// terminal that stops reading can neither hold the program nor keep its
-// modes raw.
+// SIGCONT). The handlers only write prepared bytes, read and drop input, set
+// termios and set flags; the bytes go out non-blocking and are given up on
+// after a short wait, so a terminal that stops reading can neither hold the
+// program nor keep its modes raw.
 #pragma once
 
 #include <termios.h>
@@ -43,6 +43,12 @@ class Tty {
   static constexpr std::size_t kMaxEmergencyBytes = 256;
   void SetLeaveBytes(std::string_view bytes);
   void SetResumeBytes(std::string_view bytes);
+
+  // How many status requests the terminal has been sent and not answered.
+  // A signal that ends the program waits briefly for their answers, still
+  // in raw mode, and drops them, so that none reaches the shell as typed
+  // text; a hang-up does not wait (nobody is left to answer).
+  static void SetOwedAnswers(std::size_t count);
 
   // Gives the terminal back for good: switches stop/continue handling off,
   // writes the leave bytes (as far as the terminal takes them within a short

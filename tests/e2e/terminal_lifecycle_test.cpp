@@ -82,7 +82,7 @@ TEST_P(TerminalEndingSignal, GivesTheTerminalBackAndLeavesTheScreen) {
   EXPECT_TRUE(term.FindText("smash enter to continue")) << Why(term);
   EXPECT_NE(term.Output().find("\x1b[0m\x1b[?25h", term.Output().rfind("\x1b[?2026l")),
             std::string::npos);
-  EXPECT_EQ(term.PendingInput(), 0) << "typed bytes left for the shell";
+  EXPECT_EQ(term.TakePendingInput(), "") << "typed bytes left for the shell";
   ExpectSyncInPairs(term.Output());
 }
 
@@ -108,6 +108,51 @@ TEST(TerminalLifecycle, AnEndingSignalEndsTheRunWhileTheTerminalReadsNothing) {
   EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()))
       << DescribeTtyModes(term.CurrentTermios());
 }
+
+// A signal that ends the run in the middle of a fade over a slow or a far
+// link: the status requests already on their way are answered after the
+// program has gone, and those answers must not reach the shell as typed
+// text. A hang-up means nobody is left to answer: it is not waited for.
+struct FadeCutCase {
+  const char* name;
+  RunOptions options;
+  int signal_number;
+};
+
+void PrintTo(const FadeCutCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TerminalFadeCut : public ::testing::TestWithParam<FadeCutCase> {};
+
+TEST_P(TerminalFadeCut, LeavesNoAnswerForTheShell) {
+  const FadeCutCase& c = GetParam();
+  PtyTerminal term(c.options);
+  ASSERT_TRUE(term.WaitForText("smash enter to continue", 30s)) << Why(term);
+  PtyTerminal::Sleep(1500ms);  // well into the fade-in
+  term.Signal(c.signal_number);
+  const auto status = term.WaitForExit(10s);
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_EQ(status->signal, c.signal_number);
+  EXPECT_TRUE(SameTtyModes(term.TermiosAtStart(), term.CurrentTermios()))
+      << DescribeTtyModes(term.CurrentTermios());
+  // Whatever was still on its way has reached the terminal by now; the
+  // shell's modes would echo an answer, then hand it over.
+  PtyTerminal::Sleep(500ms);
+  EXPECT_FALSE(term.FindText("^[[0n")) << Why(term);
+  EXPECT_EQ(term.TakePendingInput(), "") << "an answer left for the shell";
+  EXPECT_TRUE(term.Cursor().visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, TerminalFadeCut,
+    ::testing::Values(FadeCutCase{"TermOnASlowLink", {.read_bytes_per_second = 20000}, SIGTERM},
+                      FadeCutCase{"TermOnAFarLink", {.latency = 200ms}, SIGTERM},
+                      FadeCutCase{"TermOnASlowFarLink",
+                                  {.read_bytes_per_second = 50000, .latency = 200ms},
+                                  SIGTERM},
+                      FadeCutCase{"QuitOnASlowLink", {.read_bytes_per_second = 20000}, SIGQUIT}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Signals that come in bursts while the run ends on a Ctrl+Break: continues
 // must not take the terminal again once it is given back, and Ctrl+C typed

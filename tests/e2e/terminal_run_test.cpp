@@ -77,7 +77,7 @@ TEST(TerminalRun, WholeRunWithKeysTypedAheadLeavesTheLastScreenAndTheTerminalAsF
   }
   ASSERT_EQ(term.WaitForExitCode(60s), 0) << Why(term);
   EXPECT_GT(typed, 10);
-  EXPECT_EQ(term.PendingInput(), 0) << "typed bytes left for the shell";
+  EXPECT_EQ(term.TakePendingInput(), "") << "typed bytes left for the shell";
 
   EXPECT_EQ(term.FindText("Boards you can drop this off at"), (std::pair{27, 4})) << Why(term);
   const auto generating = term.FindText("Generating zq-kvapp.APP...");
@@ -205,7 +205,7 @@ TEST_P(TerminalStatusRequests, FollowFramesOnlyWhereTheTerminalAnswers) {
   } else {
     EXPECT_EQ(requests, 1u) << "asked again after no answer at the start";
   }
-  EXPECT_EQ(term.PendingInput(), 0) << "an answer left for the shell";
+  EXPECT_EQ(term.TakePendingInput(), "") << "an answer left for the shell";
   ExpectTerminalGivenBack(term);
 }
 

@@ -125,8 +125,12 @@ PtyTerminal::PtyTerminal(RunOptions options) : options_(std::move(options)) {
   for (const std::string& a : options_.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
+  // vfork: the child borrows our memory until it execs, so starting a run
+  // costs the same however many runs (and threads) this process holds; a
+  // fork would copy the page tables of all of them, under a lock that
+  // stalls every other thread meanwhile. The child only makes system calls.
+  pid_ = vfork();
+  if (pid_ < 0) throw std::runtime_error("vfork failed");
   if (pid_ == 0) {
     setsid();
     ioctl(slave_fd_, TIOCSCTTY, 0);
@@ -146,6 +150,7 @@ PtyTerminal::PtyTerminal(RunOptions options) : options_(std::move(options)) {
   }
   close(stderr_pipe[1]);
   stderr_fd_ = stderr_pipe[0];
+  if (pipe2(wake_fds_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe failed");
   reader_ = std::thread([this] { ReaderLoop(); });
 }
 
@@ -158,7 +163,11 @@ PtyTerminal::~PtyTerminal() {
     std::lock_guard lock(mutex_);
     stop_reader_ = true;
   }
+  WakeReader();
   if (reader_.joinable()) reader_.join();
+  for (int fd : wake_fds_) {
+    if (fd >= 0) close(fd);
+  }
   if (master_fd_ >= 0) close(master_fd_);
   if (slave_fd_ >= 0) close(slave_fd_);
   if (stderr_fd_ >= 0) close(stderr_fd_);
@@ -172,11 +181,12 @@ PtyTerminal::~PtyTerminal() {
 void PtyTerminal::ReaderLoop() {
   char buffer[65536];
   // A slow link: reads of a fiftieth of a second's worth, no more bytes by
-  // any moment than the rate allows.
+  // any moment than the rate allows. A link that stood idle carries no
+  // faster afterwards: it saves up no more than one read's worth.
   const std::size_t rate = options_.read_bytes_per_second;
   const std::size_t read_size = rate == 0 ? sizeof buffer : std::max<std::size_t>(1, rate / 50);
-  const auto start = std::chrono::steady_clock::now();
-  std::size_t taken = 0;
+  constexpr Milliseconds kReadPeriod = 20ms;
+  auto link_free = std::chrono::steady_clock::now();  // when it has carried what was read
   for (;;) {
     bool paused = false;
     {
@@ -184,17 +194,42 @@ void PtyTerminal::ReaderLoop() {
       if (stop_reader_) return;
       paused = reading_paused_;
     }
+    const int next_due = FeedDue();
     if (rate != 0) {
-      const auto due = start + std::chrono::microseconds(taken * 1000000 / rate);
-      if (due > std::chrono::steady_clock::now()) std::this_thread::sleep_until(due);
+      // What was read earlier is shown meanwhile, when it falls due.
+      auto due = link_free;
+      const auto now = std::chrono::steady_clock::now();
+      if (next_due >= 0) due = std::min(due, now + Milliseconds(next_due));
+      if (due > now) {
+        std::this_thread::sleep_until(due);
+        continue;
+      }
     }
-    pollfd fds[2] = {{paused ? -1 : master_fd_, POLLIN, 0}, {stderr_fd_, POLLIN, 0}};
-    if (poll(fds, 2, 10) <= 0) continue;
+    // Sleeps until there is output, until what was read late falls due, or
+    // until the wake pipe says that the pause or the stop has changed: a
+    // thousand idle terminals cost nothing.
+    pollfd fds[3] = {
+        {paused ? -1 : master_fd_, POLLIN, 0}, {stderr_fd_, POLLIN, 0}, {wake_fds_[0], POLLIN, 0}};
+    if (poll(fds, 3, next_due) <= 0) continue;
+    if (fds[2].revents & POLLIN) {
+      char drained[64];
+      while (read(wake_fds_[0], drained, sizeof drained) > 0) {
+      }
+    }
     if (fds[0].revents & POLLIN) {
       const ssize_t n = read(master_fd_, buffer, std::min(read_size, sizeof buffer));
+      if (n > 0 && rate != 0) {
+        link_free = std::max(link_free, std::chrono::steady_clock::now() - kReadPeriod) +
+                    std::chrono::microseconds(static_cast<std::size_t>(n) * 1000000 / rate);
+      }
       if (n > 0) {
-        taken += static_cast<std::size_t>(n);
-        Feed(buffer, static_cast<std::size_t>(n));
+        if (options_.latency > 0ms) {
+          std::lock_guard lock(mutex_);
+          delayed_.emplace_back(std::chrono::steady_clock::now() + options_.latency,
+                                std::string(buffer, static_cast<std::size_t>(n)));
+        } else {
+          Feed(buffer, static_cast<std::size_t>(n));
+        }
       }
     }
     if (fds[1].revents & (POLLIN | POLLHUP)) {
@@ -208,6 +243,24 @@ void PtyTerminal::ReaderLoop() {
       close(stderr_fd_);
       stderr_fd_ = -1;
     }
+  }
+}
+
+int PtyTerminal::FeedDue() {
+  for (;;) {
+    std::string due;
+    {
+      std::lock_guard lock(mutex_);
+      if (delayed_.empty()) return -1;
+      const auto now = std::chrono::steady_clock::now();
+      if (delayed_.front().first > now) {
+        const auto left = std::chrono::ceil<Milliseconds>(delayed_.front().first - now);
+        return static_cast<int>(left.count());
+      }
+      due = std::move(delayed_.front().second);
+      delayed_.pop_front();
+    }
+    Feed(due.data(), due.size());
   }
 }
 
@@ -447,8 +500,17 @@ std::string PtyTerminal::StandardError() const {
 }
 
 void PtyTerminal::PauseReading(bool paused) {
-  std::lock_guard lock(mutex_);
-  reading_paused_ = paused;
+  {
+    std::lock_guard lock(mutex_);
+    reading_paused_ = paused;
+  }
+  WakeReader();
+}
+
+void PtyTerminal::WakeReader() {
+  const char byte = 1;
+  // A full pipe already holds a wake-up.
+  [[maybe_unused]] const ssize_t ignored = write(wake_fds_[1], &byte, 1);
 }
 
 void PtyTerminal::Resize(int columns, int rows) {
@@ -492,11 +554,13 @@ void PtyTerminal::DrainOutput() {
   while (std::chrono::steady_clock::now() < end) {
     pollfd fd{master_fd_, POLLIN, 0};
     bool stderr_open = false;
+    bool held = false;
     {
       std::lock_guard lock(mutex_);
       stderr_open = stderr_fd_ >= 0;
+      held = !delayed_.empty();
     }
-    if (poll(&fd, 1, 0) == 0 && !stderr_open) break;
+    if (poll(&fd, 1, 0) == 0 && !stderr_open && !held) break;
     Sleep(5ms);
   }
   Sleep(20ms);
@@ -537,6 +601,23 @@ int PtyTerminal::PendingInput() const {
   int count = 0;
   if (ioctl(slave_fd_, TIOCINQ, &count) != 0) return -1;
   return count;
+}
+
+std::string PtyTerminal::TakePendingInput() {
+  termios found{};
+  tcgetattr(slave_fd_, &found);
+  termios raw = found;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(slave_fd_, TCSANOW, &raw);
+  std::string pending;
+  char buffer[256];
+  for (ssize_t n; (n = read(slave_fd_, buffer, sizeof buffer)) > 0;) {
+    pending.append(buffer, static_cast<std::size_t>(n));
+  }
+  tcsetattr(slave_fd_, TCSANOW, &found);
+  return pending;
 }
 
 std::size_t Occurrences(std::string_view bytes, std::string_view needle) {

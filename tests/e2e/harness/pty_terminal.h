@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -69,6 +70,10 @@ struct RunOptions {
   // The terminal takes at most this many bytes a second (0: as fast as they
   // come), in reads of a fiftieth of a second's worth, as over a slow link.
   std::size_t read_bytes_per_second = 0;
+  // The emulator sees what it reads this much later, as across a long
+  // round trip (an SSH session far away): the answers to the program's
+  // queries come back that much later too. Keys typed go at once.
+  Milliseconds latency = 0ms;
 };
 
 struct Rgb {
@@ -154,12 +159,20 @@ class PtyTerminal {
   // Bytes typed that nobody has read from the terminal yet; after the exit,
   // what the shell would get.
   int PendingInput() const;
+  // The bytes typed that nobody has read yet, taken as a shell would read
+  // them, even where no line end follows (which PendingInput does not count
+  // in canonical mode). Leaves the modes as they were.
+  std::string TakePendingInput();
 
   const std::string& WorkingDirectory() const { return working_directory_; }
   pid_t Pid() const { return pid_; }  // the program's process, for /proc readings
 
  private:
   void ReaderLoop();
+  // Hands the emulator what has been read and is due by now; returns how
+  // long until the next of it is due (-1: nothing held).
+  int FeedDue();
+  void WakeReader();
   void Feed(const char* bytes, std::size_t length);
   void FeedEmulator(std::string_view bytes);
   void WriteToProgram(const char* bytes, std::size_t length);
@@ -176,6 +189,7 @@ class PtyTerminal {
   int master_fd_ = -1;
   int slave_fd_ = -1;
   int stderr_fd_ = -1;
+  int wake_fds_[2] = {-1, -1};  // a byte in it wakes the reader
   pid_t pid_ = -1;
   std::optional<ExitStatus> exit_;
   termios termios_at_start_{};
@@ -192,6 +206,8 @@ class PtyTerminal {
   std::string stderr_;
   bool stop_reader_ = false;
   bool reading_paused_ = false;
+  // Read and not yet seen by the emulator, with when it is due (latency).
+  std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> delayed_;
   std::thread reader_;
 };
 
