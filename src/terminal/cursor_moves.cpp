@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 
 #include "console/device.h"
@@ -11,12 +10,6 @@
 namespace korvane {
 
 namespace {
-
-void AppendNumber(std::string& out, int value) {
-  char text[12];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  out.append(text, end);
-}
 
 int Digits(int value) {
   return value >= 100 ? 3 : value >= 10 ? 2 : 1;
@@ -27,7 +20,7 @@ int Digits(int value) {
 int CsiCount(std::string* out, int count, char final_byte) {
   if (out != nullptr) {
     *out += escape::kCsi;
-    if (count != 1) AppendNumber(*out, count);
+    if (count != 1) escape::AppendNumber(*out, count);
     *out += final_byte;
   }
   return kCsiBytes + (count == 1 ? 0 : Digits(count));
@@ -85,10 +78,10 @@ int RelativeMove(std::string* out, int from_column, int from_row, int column, in
 int AbsoluteMove(std::string* out, int column, int row) {
   if (out != nullptr) {
     *out += escape::kCsi;
-    if (row > 1 || column > 1) AppendNumber(*out, row);
+    if (row > 1 || column > 1) escape::AppendNumber(*out, row);
     if (column > 1) {
       *out += ';';
-      AppendNumber(*out, column);
+      escape::AppendNumber(*out, column);
     }
     *out += 'H';
   }

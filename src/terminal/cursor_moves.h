@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "console/device.h"
+
 namespace korvane {
 
 // A control sequence without parameters: CSI and its final byte.
@@ -23,5 +25,10 @@ int CursorMoveBytes(int from_column, int from_row, int column, int row);
 // The longest forward move in a row, "\x1b[79C": rewriting a gap of
 // unchanged cells that costs more glyph bytes than this is never cheaper.
 inline constexpr int kLongestMoveBytes = kCsiBytes + 2;
+// The cursor's column once a glyph is written at `column`: 0 (not known)
+// after column 80, where the terminal may wait to wrap or stand at 81.
+constexpr int ColumnAfter(int column) {
+  return column < kScreenColumns ? column + 1 : 0;
+}
 
 }  // namespace korvane

@@ -3,12 +3,21 @@
 // vary (colours, positions) are added by the code that writes them.
 #pragma once
 
+#include <charconv>
+#include <string>
 #include <string_view>
 
 namespace korvane::escape {
 
 // Control sequence introducer: the prefix of SGR, cursor moves and modes.
 inline constexpr std::string_view kCsi = "\x1b[";
+
+// Appends a number as a parameter is written: in decimal.
+inline void AppendNumber(std::string& out, int value) {
+  char text[12];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  out.append(text, end);
+}
 
 // Frames.
 inline constexpr std::string_view kSyncBegin = "\x1b[?2026h";  // hold the display until kSyncEnd

@@ -1,37 +1,21 @@
 #include "terminal/renderer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 #include "console/cp437.h"
 #include "console/vga.h"
 #include "terminal/cursor_moves.h"
+#include "terminal/drawn_cells.h"
 #include "terminal/escapes.h"
+#include "terminal/reading_bound.h"
 #include "terminal/repeat_runs.h"
 
 namespace korvane {
 
-namespace {
-
-void AppendNumber(std::string& out, int value) {
-  char text[12];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  out.append(text, end);
-}
-
-// The cursor's column once a glyph is written at `column`: 0 (not known)
-// after column 80, where the terminal may wait to wrap or stand at 81.
-constexpr int ColumnAfter(int column) {
-  return column < kScreenColumns ? column + 1 : 0;
-}
-
-}  // namespace
-
 void Renderer::Invalidate() {
   terminal_ = Terminal{};
-  shown_.fill(Shown{});
-  shown_is_given_ = false;
+  changed_.Invalidate();
 }
 
 void Renderer::SetAbilities(const TerminalAbilities& abilities) {
@@ -39,80 +23,11 @@ void Renderer::SetAbilities(const TerminalAbilities& abilities) {
   // Which cells draw as blanks, and which order is cheapest, may change
   // with them.
   given_known_ = false;
-  Forget();
-}
-
-void Renderer::Forget() {
-  for (Remembered& remembered : remembered_) remembered.known = false;
-}
-
-void Renderer::AppendColour(bool background, std::uint32_t value, std::string& out) const {
-  const int v = static_cast<int>(value);
-  switch (abilities_.colour_mode) {
-    case ColourMode::kTrueColour:
-      out += background ? "48;2;" : "38;2;";
-      AppendNumber(out, (v >> 16) & 0xFF);
-      out += ';';
-      AppendNumber(out, (v >> 8) & 0xFF);
-      out += ';';
-      AppendNumber(out, v & 0xFF);
-      return;
-    case ColourMode::kIndexed256:
-      out += background ? "48;5;" : "38;5;";
-      AppendNumber(out, v);
-      return;
-    case ColourMode::kIndexed16:
-      if (background)
-        AppendNumber(out, v < 8 ? 40 + v : 100 + v - 8);
-      else
-        AppendNumber(out, v < 8 ? 30 + v : 90 + v - 8);
-      return;
-    case ColourMode::kLinuxConsole:
-      // The console shows bold as the bright half of its palette.
-      if (background) {
-        AppendNumber(out, 40 + (v & 7));
-      } else {
-        out += v < 8 ? "22;" : "1;";
-        AppendNumber(out, 30 + (v & 7));
-      }
-      return;
-  }
-}
-
-void Renderer::WriteColourTexts(const Colours& colours) {
-  bool same = true;
-  for (std::size_t c = 0; c < 16; ++c) same = same && colour_texts_[c].value == colours.value[c];
-  if (same) return;
-  for (std::size_t c = 0; c < 16; ++c) {
-    colour_texts_[c].value = colours.value[c];
-    colour_texts_[c].fg.clear();
-    colour_texts_[c].bg.clear();
-    AppendColour(false, colours.value[c], colour_texts_[c].fg);
-    AppendColour(true, colours.value[c], colour_texts_[c].bg);
-  }
-}
-
-void Renderer::AppendColourText(bool background, std::uint32_t value, std::string& out) const {
-  for (const ColourText& text : colour_texts_) {
-    if (text.value == value) {
-      out += background ? text.bg : text.fg;
-      return;
-    }
-  }
-  AppendColour(background, value, out);
+  remembered_.Forget();
 }
 
 void Renderer::AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::string& out) {
-  const bool set_fg = need_fg && fg != terminal_.sgr_fg;
-  const bool set_bg = bg != terminal_.sgr_bg;
-  if (!set_fg && !set_bg) return;
-  out += escape::kCsi;
-  if (set_fg) AppendColourText(false, fg, out);
-  if (set_fg && set_bg) out += ';';
-  if (set_bg) AppendColourText(true, bg, out);
-  out += 'm';
-  if (set_fg) terminal_.sgr_fg = fg;
-  if (set_bg) terminal_.sgr_bg = bg;
+  sgr_.AppendSgr(fg, bg, need_fg, terminal_.sgr_fg, terminal_.sgr_bg, out);
 }
 
 void Renderer::MoveTo(int column, int row, std::string& out) {
@@ -123,102 +38,10 @@ void Renderer::MoveTo(int column, int row, std::string& out) {
   terminal_.cursor_row = row;
 }
 
-void Renderer::AppendPalette(const std::array<Rgb8, 16>& colours, std::string& out) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (int pc = 0; pc < 16; ++pc) {
-    const int slot = PcToAnsiColour(pc);
-    if (terminal_.console_palette[static_cast<std::size_t>(slot)] ==
-        colours[static_cast<std::size_t>(pc)])
-      continue;
-    const Rgb8 c = colours[static_cast<std::size_t>(pc)];
-    out += escape::kLinuxPaletteSet;
-    out += kHex[slot];
-    for (std::uint8_t v : {c.r, c.g, c.b}) {
-      out += kHex[v >> 4];
-      out += kHex[v & 15];
-    }
-    terminal_.console_palette[static_cast<std::size_t>(slot)] = c;
-    ++pieces_apart_;
-  }
-}
-
-Renderer::Colours Renderer::ColoursOf(const Frame& frame) const {
-  Colours colours;
-  for (std::size_t c = 0; c < 16; ++c) {
-    colours.rgb[c] = ToRgb8(frame.dac[frame.attribute_palette[c]]);
-    colours.value[c] = ColourValue(abilities_.colour_mode, colours.rgb[c], static_cast<int>(c));
-  }
-  return colours;
-}
-
 void Renderer::AppendCursorHiding(const Frame& frame, std::string& out) {
   if (frame.cursor_visible || terminal_.cursor_visible == false) return;
   out += escape::kCursorHide;
   terminal_.cursor_visible = false;
-}
-
-void Renderer::FindChanges(const Frame& frame, const Colours& colours) {
-  changed_cells_.clear();
-  for (std::size_t index = 0; index < shown_.size(); ++index) {
-    const Shown& shown = shown_[index];
-    const Cell& cell = frame.cells[index];
-    const bool changed =
-        !shown.known || shown.glyph != cell.ch || !colours.InForce(cell, shown.fg, shown.bg);
-    changed_at_start_[index] = changed;
-    if (changed) changed_cells_.push_back(static_cast<int>(index));
-  }
-}
-
-void Renderer::FindChangesOfColours(const Frame& frame, const Colours& colours) {
-  std::array<bool, 16> moved{};
-  bool any = false;
-  for (std::size_t c = 0; c < 16; ++c) {
-    moved[c] = colours.value[c] != shown_values_[c];
-    any = any || moved[c];
-  }
-  changed_cells_.clear();
-  if (!any) {
-    changed_at_start_.fill(false);
-    return;
-  }
-  // By attribute: a glyph changes with its foreground or its background, a
-  // blank with its background.
-  std::array<bool, 256> glyph_moved{}, blank_moved{};
-  for (std::size_t attr = 0; attr < 256; ++attr) {
-    blank_moved[attr] = moved[attr >> 4];
-    glyph_moved[attr] = moved[attr >> 4] || moved[attr & 15];
-  }
-  changed_cells_.resize(shown_.size());
-  std::size_t count = 0;
-  for (std::size_t index = 0; index < shown_.size(); ++index) {
-    const Cell& cell = frame.cells[index];
-    const bool changed = IsBlankGlyph(cell.ch) ? blank_moved[cell.attr] : glyph_moved[cell.attr];
-    changed_at_start_[index] = changed;
-    changed_cells_[count] = static_cast<int>(index);
-    count += changed ? 1 : 0;
-  }
-  changed_cells_.resize(count);
-}
-
-void Renderer::RecordShown(const Frame& frame, const Colours& colours) {
-  // A blank shows no foreground: its shown foreground is never compared.
-  for (const int index : changed_cells_) {
-    const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
-    shown_[static_cast<std::size_t>(index)] =
-        Shown{cell.ch, colours.Fg(cell), colours.Bg(cell), true};
-  }
-  shown_values_ = colours.value;
-  shown_is_given_ = true;
-}
-
-std::uint64_t Renderer::ShapeOf(const Colours& colours) const {
-  // FNV-1a over the changed cells' places and each colour's class.
-  std::uint64_t shape = 0xcbf29ce484222325;
-  const auto mix = [&](std::uint64_t value) { shape = (shape ^ value) * 0x100000001b3; };
-  for (const int index : changed_cells_) mix(static_cast<std::uint64_t>(index));
-  for (const int colour_class : ClassesOf(colours))
-    mix(static_cast<std::uint64_t>(colour_class) + kScreenColumns * kScreenRows);
-  return shape;
 }
 
 void Renderer::AppendCell(const Cell& cell, const Colours& colours, int index, std::string& out) {
@@ -257,7 +80,7 @@ int Renderer::AppendRun(const Frame& frame, const Colours& colours, int row, int
 }
 
 void Renderer::AppendChangedCells(const Frame& frame, const Colours& colours, std::string& out) {
-  for (const int index : changed_cells_) {
+  for (const int index : changed_.Cells()) {
     if (!Changed(frame, colours, index)) continue;  // in a run already
     AppendRun(frame, colours, index / kScreenColumns + 1, index % kScreenColumns + 1, out);
   }
@@ -299,12 +122,12 @@ Renderer::ColourGroups Renderer::SortChangedByColour(const Frame& frame,
   };
   // A counting sort: each group's size, where each starts, then the cells.
   ColourGroups groups;
-  for (const int index : changed_cells_)
+  for (const int index : changed_.Cells())
     ++groups.start[static_cast<std::size_t>(group_of(index) + 1)];
   for (std::size_t g = 0; g < kColourGroups; ++g) groups.start[g + 1] += groups.start[g];
   std::copy(groups.start.begin(), groups.start.end() - 1, groups.end.begin());
-  by_colour_.resize(changed_cells_.size());
-  for (const int index : changed_cells_) {
+  by_colour_.resize(changed_.Cells().size());
+  for (const int index : changed_.Cells()) {
     by_colour_[static_cast<std::size_t>(groups.end[static_cast<std::size_t>(group_of(index))]++)] =
         index;
   }
@@ -329,13 +152,14 @@ void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& col
     glyphs = bg < 0 || fg < 0 ? -1 : bg * 16 + fg;
     blanks = bg < 0 ? -1 : kGlyphGroups + bg;
   };
-  std::size_t first = 0;  // the first cell of changed_cells_ not drawn yet
-  while (first < changed_cells_.size()) {
+  const std::vector<int>& changed = changed_.Cells();
+  std::size_t first = 0;  // the first changed cell not drawn yet
+  while (first < changed.size()) {
     // The colours to draw next: those in force, when a cell still needs
     // them; otherwise those of the first cell left.
     fitting();
     if (!groups.Left(glyphs) && !groups.Left(blanks)) {
-      const Cell& cell = frame.cells[static_cast<std::size_t>(changed_cells_[first])];
+      const Cell& cell = frame.cells[static_cast<std::size_t>(changed[first])];
       AppendSgr(colours.Fg(cell), colours.Bg(cell), !IsBlankGlyph(cell.ch), out);
       fitting();
     }
@@ -358,7 +182,7 @@ void Renderer::AppendChangedCellsByColour(const Frame& frame, const Colours& col
     }
     if (glyphs >= 0) groups.start[glyphs] = groups.end[glyphs];
     if (blanks >= 0) groups.start[blanks] = groups.end[blanks];
-    while (first < changed_cells_.size() && !Changed(frame, colours, changed_cells_[first])) {
+    while (first < changed.size() && !Changed(frame, colours, changed[first])) {
       ++first;
     }
   }
@@ -416,7 +240,7 @@ bool Renderer::FindPieces(const Frame& frame, const Colours& colours, bool every
     return true;
   };
   if (!every_cell) {
-    for (const int index : changed_cells_) {
+    for (const int index : changed_.Cells()) {
       if (!add(index)) return false;
     }
     return true;
@@ -430,20 +254,18 @@ bool Renderer::FindPieces(const Frame& frame, const Colours& colours, bool every
 void Renderer::CostColours(std::vector<Piece>& pieces) {
   for (Piece& piece : pieces) {
     colour_scratch_.clear();
-    AppendColourText(true, piece.bg, colour_scratch_);
+    sgr_.AppendColour(true, piece.bg, colour_scratch_);
     piece.bg_bytes = static_cast<int>(colour_scratch_.size());
     colour_scratch_.clear();
-    AppendColourText(false, piece.fg, colour_scratch_);
+    sgr_.AppendColour(false, piece.fg, colour_scratch_);
     piece.fg_bytes = static_cast<int>(colour_scratch_.size());
   }
 }
 
-int Renderer::SgrBytes(std::uint32_t fg, std::uint32_t bg, const Piece& to) {
+int Renderer::SgrBytesTo(std::uint32_t fg, std::uint32_t bg, const Piece& to) {
   const bool set_fg = to.has_fg && to.fg != fg;
   const bool set_bg = to.bg != bg;
-  if (!set_fg && !set_bg) return 0;
-  return static_cast<int>(escape::kCsi.size()) + (set_fg ? to.fg_bytes : 0) +
-         (set_fg && set_bg ? 1 : 0) + (set_bg ? to.bg_bytes : 0) + 1;
+  return SgrBytes(set_fg ? to.fg_bytes : 0, set_bg ? to.bg_bytes : 0);
 }
 
 int Renderer::RewriteBytes(const Frame& frame, const Colours& colours, int row, int first, int end,
@@ -475,7 +297,7 @@ void Renderer::CostSteps(const Frame& frame, const Colours& colours, std::vector
   for (int to = 0; to < count; ++to) {
     const Piece& piece = pieces[static_cast<std::size_t>(to)];
     draw_costs_.from_start[static_cast<std::size_t>(to)] =
-        SgrBytes(terminal_.sgr_fg, terminal_.sgr_bg, piece) +
+        SgrBytesTo(terminal_.sgr_fg, terminal_.sgr_bg, piece) +
         CursorMoveBytes(terminal_.cursor_column, terminal_.cursor_row, piece.first, piece.row);
   }
   for (int from = 0; from < count; ++from) {
@@ -493,7 +315,7 @@ void Renderer::CostSteps(const Frame& frame, const Colours& colours, std::vector
         if (bridge >= 0) step = std::min(step, bridge);
       }
       draw_costs_.between[static_cast<std::size_t>(from * count + to)] =
-          step + SgrBytes(fg_after, before.bg, piece);
+          step + SgrBytesTo(fg_after, before.bg, piece);
     }
   }
 }
@@ -508,7 +330,7 @@ bool Renderer::PictureOrdered(const Frame& frame) {
   // colour.
   static const DacTable kStandard = StandardDac();
   const Frame standard{frame.cells, kStandard, frame.attribute_palette};
-  const Colours colours = ColoursOf(standard);
+  const Colours colours = ColoursOf(standard, abilities_.colour_mode);
   picture_ordered_ = FindPieces(standard, colours, true, kMostPieces, picture_pieces_);
   if (!picture_ordered_) return false;
   CostSteps(standard, colours, picture_pieces_);
@@ -576,7 +398,8 @@ void Renderer::AppendFrame(const Frame& frame, const Colours& colours, Order ord
   pieces_apart_ = 0;
   drawn_.fill(false);
   glyph_runs_.Start(abilities_.repeats);
-  if (abilities_.palette_slots) AppendPalette(colours.rgb, out);
+  if (abilities_.palette_slots)
+    pieces_apart_ += AppendConsolePalette(colours.rgb, terminal_.console_palette, out);
   AppendCursorHiding(frame, out);
   cells_from_ = out.size();
   switch (order) {
@@ -594,108 +417,24 @@ void Renderer::AppendFrame(const Frame& frame, const Colours& colours, Order ord
   glyph_runs_.Finish(out);
 }
 
-namespace {
-
-constexpr std::uint8_t kFullBlock = 0xDB;
-constexpr std::uint8_t kLowerHalfBlock = 0xDC;
-constexpr std::uint8_t kUpperHalfBlock = 0xDF;
-constexpr std::uint8_t kBlank = 0x20;
-
-}  // namespace
-
-bool Renderer::ShowsAsBackground(int pc_colour) const {
-  return abilities_.bright_backgrounds || pc_colour < 8;
-}
-
-void Renderer::FindDrawnCells(const CellGrid& cells) {
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const Cell cell = cells[i];
-    const int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
-    const bool one_colour_half =
-        (cell.ch == kUpperHalfBlock || cell.ch == kLowerHalfBlock) && fg == bg;
-    if (cell.ch == kFullBlock && ShowsAsBackground(fg)) {
-      drawn_cells_[i] = Cell{kBlank, static_cast<std::uint8_t>(fg << 4)};
-    } else if (one_colour_half) {
-      drawn_cells_[i] = Cell{kBlank, static_cast<std::uint8_t>(bg << 4)};
-    } else {
-      drawn_cells_[i] = Cell{cell.ch, static_cast<std::uint8_t>(cell.attr & 0x7F)};
+void Renderer::AppendRememberedFrame(const Frame& frame, const Colours& colours,
+                                     const OrderMemory::Remembered& remembered) {
+  if (remembered.order == Order::kCheapest) {
+    FindPieces(frame, colours, false, kAllPieces, pieces_of_frame_);
+    if (remembered.run_order.size() == pieces_of_frame_.size()) {
+      frame_order_ = remembered.run_order;
+      last_searched_ = pieces_of_frame_;
+      searched_ = true;
     }
   }
-}
-
-std::size_t Renderer::ReadingBytesAtLeast(const Frame& frame, const Terminal& before) const {
-  // What the reading order writes from the first changed cell on: each
-  // cell's glyph, an SGR wherever its colours are not in force (bridged
-  // cells never need one) and, between runs, a move or the cells between
-  // rewritten, whichever it chose: at least the cheaper of the move and a
-  // byte a cell. Where the terminal repeats, a run of one glyph costs at
-  // least the glyph and three bytes, and rewritten cells may go in a
-  // repeat: nothing.
-  const bool repeats = abilities_.repeats;
-  std::uint32_t fg = before.sgr_fg, bg = before.sgr_bg;
-  int column_at = before.cursor_column, row_at = before.cursor_row;
-  std::size_t bytes = 0;
-  int last = -2;               // the changed cell before
-  std::uint8_t run_glyph = 0;  // of the changed cells in a row of one glyph
-  std::size_t run = 0, run_bytes = 0;
-  const auto end_run = [&] {
-    bytes += repeats && run > 1 ? std::min(run * run_bytes, run_bytes + 3) : run * run_bytes;
-    run = 0;
-  };
-  for (const int index : changed_cells_) {
-    const Cell& cell = frame.cells[static_cast<std::size_t>(index)];
-    const int row = index / kScreenColumns + 1, column = index % kScreenColumns + 1;
-    const bool follows = index == last + 1 && column > 1;
-    if (!follows) {
-      int step = CursorMoveBytes(column_at, row_at, column, row);
-      const int gap = column - column_at;
-      if (row == row_at && column_at > 0 && gap > 0 && gap <= kLongestMoveBytes)
-        step = std::min(step, repeats ? 0 : gap);
-      bytes += static_cast<std::size_t>(step);
-    }
-    if (!follows || cell.ch != run_glyph) {
-      end_run();
-      run_glyph = cell.ch;
-      run_bytes = Cp437ToUtf8(cell.ch).size();
-    }
-    const bool blank = IsBlankGlyph(cell.ch);
-    const std::uint32_t cell_fg = colour_texts_[cell.attr & 0x0F].value;
-    const std::uint32_t cell_bg = colour_texts_[(cell.attr >> 4) & 0x0F].value;
-    const bool set_fg = !blank && cell_fg != fg, set_bg = cell_bg != bg;
-    if (set_fg || set_bg) {
-      end_run();  // an SGR ends a run of repeats
-      run_glyph = cell.ch;
-      bytes += escape::kCsi.size() + 1 + (set_fg && set_bg ? 1 : 0) +
-               (set_fg ? colour_texts_[cell.attr & 0x0F].fg.size() : 0) +
-               (set_bg ? colour_texts_[(cell.attr >> 4) & 0x0F].bg.size() : 0);
-      if (set_fg) fg = cell_fg;
-      if (set_bg) bg = cell_bg;
-    }
-    ++run;
-    last = index;
-    column_at = ColumnAfter(column);
-    row_at = row;
-  }
-  end_run();
-  return bytes;
+  AppendFrame(frame, colours, remembered.order, body_);
 }
 
 void Renderer::AppendCheapestFrame(const Frame& frame, const Colours& colours,
                                    const Terminal& before) {
-  const std::uint64_t shape = ShapeOf(colours);
-  Remembered& remembered = remembered_[shape % kRememberedShapes];
-  if (remembered.known && remembered.shape == shape) {
-    // A shape met before (a step of a fade like an earlier one): its order,
-    // with its runs in the order searched for then.
-    if (remembered.order == Order::kCheapest) {
-      FindPieces(frame, colours, false, kAllPieces, pieces_of_frame_);
-      if (remembered.frame_order.size() == pieces_of_frame_.size()) {
-        frame_order_ = remembered.frame_order;
-        last_searched_ = pieces_of_frame_;
-        searched_ = true;
-      }
-    }
-    AppendFrame(frame, colours, remembered.order, body_);
+  const std::uint64_t shape = ShapeOf(changed_.Cells(), ClassesOf(colours));
+  if (const OrderMemory::Remembered* remembered = remembered_.Find(shape)) {
+    AppendRememberedFrame(frame, colours, *remembered);
     return;
   }
   // Reading order; a colour at a time, where colours alternate along the
@@ -725,9 +464,13 @@ void Renderer::AppendCheapestFrame(const Frame& frame, const Colours& colours,
       try_order(Order::kByColour);
       try_order(Order::kCheapest);
     } else {
-      if (cells_from_ + ReadingBytesAtLeast(frame, before) < body_.size())
+      const ReadingStart start{before.sgr_fg, before.sgr_bg, before.cursor_column,
+                               before.cursor_row};
+      if (cells_from_ +
+              ReadingBytesAtLeast(frame.cells, changed_.Cells(), sgr_, abilities_.repeats, start) <
+          body_.size())
         try_order(Order::kReading);
-      if (changed_cells_.size() == shown_.size() && PictureOrdered(frame)) {
+      if (changed_.Cells().size() == kScreenColumns * kScreenRows && PictureOrdered(frame)) {
         FindPieces(frame, colours, false, kAllPieces, pieces_of_frame_);
         try_order(Order::kCheapest);
       }
@@ -736,7 +479,7 @@ void Renderer::AppendCheapestFrame(const Frame& frame, const Colours& colours,
     pieces_apart_ = best_pieces;
   }
   const bool searched = winner == Order::kCheapest && searched_;
-  remembered = Remembered{shape, true, winner, searched ? frame_order_ : std::vector<int>{}};
+  remembered_.Remember(shape, winner, searched ? frame_order_ : std::vector<int>{});
 }
 
 void Renderer::Render(const Frame& shown_frame, std::string& out) {
@@ -746,10 +489,10 @@ void Renderer::Render(const Frame& shown_frame, std::string& out) {
   const bool same_cells = given_known_ && std::memcmp(given_cells_.data(), shown_frame.cells.data(),
                                                       sizeof given_cells_) == 0;
   if (!same_cells) {
-    FindDrawnCells(shown_frame.cells);
+    FindDrawnCells(shown_frame.cells, abilities_.bright_backgrounds, drawn_cells_);
     given_cells_ = shown_frame.cells;
     given_known_ = true;
-    Forget();
+    remembered_.Forget();
   }
   const Frame frame{drawn_cells_,
                     shown_frame.dac,
@@ -758,22 +501,18 @@ void Renderer::Render(const Frame& shown_frame, std::string& out) {
                     shown_frame.cursor_row,
                     shown_frame.cursor_visible,
                     shown_frame.step};
-  const Colours colours = ColoursOf(frame);
-  WriteColourTexts(colours);
-  if (same_cells && shown_is_given_) {
-    FindChangesOfColours(frame, colours);
-  } else {
-    FindChanges(frame, colours);
-  }
+  const Colours colours = ColoursOf(frame, abilities_.colour_mode);
+  sgr_.SetColours(abilities_.colour_mode, colours.value);
+  changed_.Find(frame, colours, same_cells);
   const Terminal before = terminal_;
   body_.clear();
   // Palette slots and the cursor alone are written the same in every order.
-  if (changed_cells_.size() > 1) {
+  if (changed_.Cells().size() > 1) {
     AppendCheapestFrame(frame, colours, before);
   } else {
     AppendFrame(frame, colours, Order::kReading, body_);
   }
-  RecordShown(frame, colours);
+  changed_.Record(frame, colours);
   if (body_.empty()) return;
   // One run or one palette slot shows at once; more are held together so
   // the terminal never shows half a frame, where it can hold one back (to

@@ -14,10 +14,15 @@
 
 #include "console/dac_rgb.h"
 #include "console/device.h"
+#include "terminal/changed_cells.h"
 #include "terminal/colour_depth.h"
 #include "terminal/colour_map.h"
+#include "terminal/console_palette.h"
 #include "terminal/draw_order.h"
+#include "terminal/frame_colours.h"
+#include "terminal/order_memory.h"
 #include "terminal/repeat_runs.h"
+#include "terminal/sgr_writer.h"
 #include "terminal/terminal_abilities.h"
 
 namespace korvane {
@@ -36,45 +41,14 @@ class Renderer {
   void Invalidate();
 
  private:
-  struct Shown {
-    std::uint8_t glyph = 0;
-    std::uint32_t fg = 0;
-    std::uint32_t bg = 0;
-    bool known = false;
-  };
-  // The 16 text colours of a frame: as RGB, and as the values the mode
-  // writes in an SGR.
-  struct Colours {
-    std::array<Rgb8, 16> rgb{};
-    std::array<std::uint32_t, 16> value{};
-    std::uint32_t Fg(const Cell& cell) const { return value[cell.attr & 0x0F]; }
-    // Of a drawn cell, whose background may be any of the 16 (see
-    // FindDrawnCells).
-    std::uint32_t Bg(const Cell& cell) const { return value[(cell.attr >> 4) & 0x0F]; }
-    // Whether the colours fg and bg draw the cell as it is, needing no SGR:
-    // its background, and its foreground unless it is blank.
-    bool InForce(const Cell& cell, std::uint32_t fg, std::uint32_t bg) const {
-      return Bg(cell) == bg && (IsBlankGlyph(cell.ch) || Fg(cell) == fg);
-    }
-  };
-  static constexpr std::uint32_t kUnknownColour = 0xFFFFFFFF;
-
-  Colours ColoursOf(const Frame& frame) const;
-  // Whether the terminal shows a text colour as a background too.
-  bool ShowsAsBackground(int pc_colour) const;
-  // The cells as they are drawn: a full block (and a half block of one
-  // colour) as a blank on its colour, where that colour shows as a
-  // background, so that fonts that leave a gap between rows show none; the
-  // background of a drawn cell may be any of the 16 colours (bits 4-7).
-  void FindDrawnCells(const CellGrid& cells);
+  using Colours = FrameColours;
   // The steps of a frame, in the order they are written.
-  void AppendPalette(const std::array<Rgb8, 16>& colours, std::string& out);
   void AppendCursorHiding(const Frame& frame, std::string& out);
   // The orders to draw the changed cells in: reading order; a colour at a
   // time (fewer SGRs where colours alternate, more moves); or runs of one
   // colour in the order that costs fewest moves and SGRs in all (down a
   // letter's stem, say, rather than along each row).
-  enum class Order { kReading, kByColour, kCheapest };
+  using Order = FrameOrder;
   // Every changed cell in reading order, a run at a time.
   void AppendChangedCells(const Frame& frame, const Colours& colours, std::string& out);
   void AppendChangedCellsByColour(const Frame& frame, const Colours& colours, std::string& out);
@@ -122,7 +96,7 @@ class Renderer {
   // The bytes of each piece's colours in an SGR.
   void CostColours(std::vector<Piece>& pieces);
   // Bytes of the SGR that sets what a piece needs over the colours in force.
-  static int SgrBytes(std::uint32_t fg, std::uint32_t bg, const Piece& to);
+  static int SgrBytesTo(std::uint32_t fg, std::uint32_t bg, const Piece& to);
   // Bytes of rewriting the unchanged cells of a row from column `first` to
   // before `end` in the colours fg and bg (an unknown fg fits blanks only);
   // -1 where a cell has changed or needs other colours, or where the bytes
@@ -135,24 +109,11 @@ class Renderer {
                         std::uint32_t fg, std::uint32_t bg) const;
   void AppendCursor(const Frame& frame, std::string& out);
 
-  // Which cells differ from what the terminal shows as the frame starts,
-  // into changed_at_start_ and changed_cells_.
-  void FindChanges(const Frame& frame, const Colours& colours);
-  // The same for a frame of the picture the terminal shows, in other
-  // colours: only the cells whose colours changed value.
-  void FindChangesOfColours(const Frame& frame, const Colours& colours);
-  // The frame's shape: its changed cells, and which of its colours share a
-  // value. Frames of one shape (the steps of a fade that change the same
-  // cells) are cheapest in the same order.
-  std::uint64_t ShapeOf(const Colours& colours) const;
   // Whether the cell differs from what the terminal shows: changed, and not
   // drawn yet in the order being written.
   bool Changed(const Frame&, const Colours&, int index) const {
-    return changed_at_start_[static_cast<std::size_t>(index)] &&
-           !drawn_[static_cast<std::size_t>(index)];
+    return changed_.At(index) && !drawn_[static_cast<std::size_t>(index)];
   }
-  // The terminal shows the changed cells, as the frame has them.
-  void RecordShown(const Frame& frame, const Colours& colours);
   // Writes one run of cells from `column` on: every changed cell, and the
   // unchanged ones between them where rewriting is cheaper than a move.
   // Returns the column after the run.
@@ -169,10 +130,6 @@ class Renderer {
   bool WorthBridging(const Frame& frame, const Colours& colours, int row, int column) const;
   void AppendCell(const Cell& cell, const Colours& colours, int index, std::string& out);
   void AppendSgr(std::uint32_t fg, std::uint32_t bg, bool need_fg, std::string& out);
-  void AppendColour(bool background, std::uint32_t value, std::string& out) const;
-  // The SGR parameters of the frame's 16 colours, written once a frame.
-  void WriteColourTexts(const Colours& colours);
-  void AppendColourText(bool background, std::uint32_t value, std::string& out) const;
   void MoveTo(int column, int row, std::string& out);
 
   // What the terminal shows once it has taken everything rendered so far.
@@ -183,23 +140,23 @@ class Renderer {
     int cursor_row = 0;
     std::optional<bool> cursor_visible;
     bool cursor_shape_set = false;
-    std::array<std::optional<Rgb8>, 16> console_palette{};
+    ConsolePalette console_palette{};
   };
   // Draws the changed cells in the order remembered for the frame's shape,
   // or in each order that may be cheapest, keeping the shortest; `before` is
   // what the terminal shows as the frame starts.
   void AppendCheapestFrame(const Frame& frame, const Colours& colours, const Terminal& before);
-  // Fewest bytes the reading order can write for the changed cells, from a
-  // terminal that shows `before`: a bound, found without writing them.
-  std::size_t ReadingBytesAtLeast(const Frame& frame, const Terminal& before) const;
+  // A frame of a shape met before (a step of a fade like an earlier one):
+  // in its order, with its runs in the order searched for then.
+  void AppendRememberedFrame(const Frame& frame, const Colours& colours,
+                             const OrderMemory::Remembered& remembered);
 
   TerminalAbilities abilities_;
   Terminal terminal_;
-  // What each cell shows, as of the last frame; each order being tried
-  // marks the cells it has drawn.
-  std::array<Shown, kScreenColumns * kScreenRows> shown_{};
+  // The cells of the frame that differ from what the terminal shows as it
+  // starts; each order being tried marks the cells it has drawn.
+  ChangedCells changed_;
   CellGrid drawn_cells_{};
-  std::array<bool, kScreenColumns * kScreenRows> changed_at_start_{};
   std::array<bool, kScreenColumns * kScreenRows> drawn_{};
   // Pieces of the frame being rendered that the terminal could show apart:
   // runs of cells and palette slots.
@@ -209,8 +166,7 @@ class Renderer {
   std::size_t cells_from_ = 0;
   std::string body_;
   std::string other_order_;
-  // The changed cells of the frame, in reading order; by colour group.
-  std::vector<int> changed_cells_;
+  // The changed cells of the frame by colour group.
   std::vector<int> by_colour_;
   std::vector<Piece> pieces_of_frame_;
   DrawCosts draw_costs_;
@@ -230,32 +186,16 @@ class Renderer {
   bool searched_ = false;  // frame_order_ is the order searched for last_searched_
   std::vector<int> frame_order_;
   std::string colour_scratch_;
-  struct ColourText {
-    std::uint32_t value = kUnknownColour;
-    std::string fg, bg;
-  };
-  std::array<ColourText, 16> colour_texts_;
+  SgrWriter sgr_;
   GlyphRuns glyph_runs_;
 
-  // The cells given last, before FindDrawnCells, and whether shown_ is what
-  // they draw in the colour values of shown_values_: then the next frame of
-  // the same cells changes only where colours changed value.
+  // The cells given last, before they are drawn: the next frame of the same
+  // cells changes only where colours changed value.
   CellGrid given_cells_{};
   bool given_known_ = false;
-  bool shown_is_given_ = false;
-  std::array<std::uint32_t, 16> shown_values_{};
   // The order that was shortest for each shape of frame met on the picture
-  // given last (with the searched order of its runs, for the cheapest), in
-  // a table indexed by the shape.
-  struct Remembered {
-    std::uint64_t shape = 0;
-    bool known = false;
-    Order order = Order::kReading;
-    std::vector<int> frame_order;
-  };
-  static constexpr std::size_t kRememberedShapes = 256;
-  std::array<Remembered, kRememberedShapes> remembered_{};
-  void Forget();
+  // given last.
+  OrderMemory remembered_;
 };
 
 }  // namespace korvane

@@ -20,7 +20,9 @@ class GlyphRuns {
     count_ = 0;
   }
   // Appends a glyph (its UTF-8 bytes, which must outlive the run) to `out`.
-  void Append(std::string_view glyph, std::string& out) {
+  // Always inlined into the loops that write cells: a call per glyph costs
+  // more than most appends.
+  [[gnu::always_inline]] void Append(std::string_view glyph, std::string& out) {
     // Written for every cell: the common cases first, and glyphs compared
     // byte by byte only where their first bytes agree.
     if (repeat_ && count_ > 0 && out.size() == end_ && glyph.size() == glyph_.size() &&
