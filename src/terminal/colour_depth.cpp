@@ -39,7 +39,7 @@ ColourMode DirectTerminalMode(const TerminalEnvironment& env) {
     return ColourMode::kTrueColour;
   }
   static constexpr std::string_view kTrueColourPrograms[] = {"iTerm.app", "WezTerm", "vscode",
-                                                            "ghostty",   "Hyper",   "Tabby"};
+                                                             "ghostty",   "Hyper",   "Tabby"};
   for (std::string_view known : kTrueColourPrograms) {
     if (Equals(env.term_program, known)) return ColourMode::kTrueColour;
   }
@@ -48,7 +48,8 @@ ColourMode DirectTerminalMode(const TerminalEnvironment& env) {
   // xterm takes 24-bit colour (showing the nearest of its palette unless
   // told to show it directly), even with TERM=xterm; so do VTE from 0.36
   // and Konsole.
-  if (env.xterm_version != nullptr || env.konsole_version != nullptr) return ColourMode::kTrueColour;
+  if (env.xterm_version != nullptr || env.konsole_version != nullptr)
+    return ColourMode::kTrueColour;
   if (env.vte_version != nullptr && std::atoi(env.vte_version) >= 3600) {
     return ColourMode::kTrueColour;
   }

@@ -11,7 +11,7 @@
 namespace korvane {
 
 enum class ColourMode : std::uint8_t {
-  kTrueColour,     // SGR 38;2 / 48;2 with the DAC's colours
+  kTrueColour,    // SGR 38;2 / 48;2 with the DAC's colours
   kIndexed256,    // the nearest entry of the xterm 256-colour cube or grey ramp
   kIndexed16,     // the nearest of the 16 standard colours
   kLinuxConsole,  // the 16 colours, with the console's own palette set from the DAC
@@ -28,8 +28,8 @@ struct TerminalEnvironment {
   const char* vte_version = nullptr;
   const char* konsole_version = nullptr;
   bool terminfo_true_colour = false;  // the entry for TERM has RGB or Tc
-  const char* sty = nullptr;         // set by GNU screen in its windows
-  const char* tmux = nullptr;        // set by tmux in its panes
+  const char* sty = nullptr;          // set by GNU screen in its windows
+  const char* tmux = nullptr;         // set by tmux in its panes
   // tmux's own word on its client's terminal: does it pass 24-bit colour on?
   // Nothing when tmux was not asked or did not say.
   std::optional<bool> tmux_passes_true_colour;

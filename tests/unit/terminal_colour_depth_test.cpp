@@ -43,7 +43,8 @@ TEST(TerminalColourDepth, ChosenForTheTerminalInFront) {
     };
   };
   const Case cases[] = {
-      {"xterm-256color with COLORTERM", Env("xterm-256color", "truecolor"), ColourMode::kTrueColour},
+      {"xterm-256color with COLORTERM", Env("xterm-256color", "truecolor"),
+       ColourMode::kTrueColour},
       {"COLORTERM=24bit", Env("xterm", "24bit"), ColourMode::kTrueColour},
       {"kitty", Env("xterm-kitty"), ColourMode::kTrueColour},
       {"alacritty", Env("alacritty"), ColourMode::kTrueColour},
