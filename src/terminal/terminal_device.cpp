@@ -139,9 +139,7 @@ void TerminalDevice::SendStartupQueries() {
     decoder_.OweCursorPosition(true);
   }
   // A terminal that answers this before the attributes paces our fades.
-  start += escape::kStatusQuery;
-  pace_.Asked(QueuedBytes() + start.size(), Now());
-  Tty::SetOwedAnswers(pace_.Owed());
+  AskStatus(start, Now());
   start += escape::kDeviceAttributesQuery;
   start += escape::kHome;
   start += escape::kClearScreen;
@@ -297,10 +295,16 @@ std::uint64_t TerminalDevice::QueuedBytes() const {
   return output_->Total() + output_->Waiting();
 }
 
+void TerminalDevice::AskStatus(std::string& out, TimeMs now) {
+  out += escape::kStatusQuery;
+  pace_.Asked(QueuedBytes() + out.size(), now);
+  Tty::SetOwedAnswers(pace_.Owed());
+}
+
 void TerminalDevice::SendNewest() {
   frame_bytes_.clear();
   renderer_.Render(newest_.View(), frame_bytes_);
-  const std::size_t begin = output_->Total() + output_->Waiting();
+  const std::size_t begin = QueuedBytes();
   if (frame_bytes_.starts_with(escape::kSyncBegin)) {
     held_frames_.push_back(HeldFrame{begin, begin + frame_bytes_.size()});
   }
@@ -308,9 +312,7 @@ void TerminalDevice::SendNewest() {
   const TimeMs now = Now();
   if (paced_ && !frame_bytes_.empty()) {
     if (pace_.ShouldAsk(frame_bytes_.size(), now)) {
-      frame_bytes_ += escape::kStatusQuery;
-      pace_.Asked(begin + frame_bytes_.size(), now);
-      Tty::SetOwedAnswers(pace_.Owed());
+      AskStatus(frame_bytes_, now);
     } else {
       pace_.NotAsked(begin + frame_bytes_.size());
     }

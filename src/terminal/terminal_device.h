@@ -81,6 +81,9 @@ class TerminalDevice : public Device {
   bool StepMayGo();
   // Bytes queued for the terminal since the start.
   std::uint64_t QueuedBytes() const;
+  // Appends a status request to `out`, which is queued next, and counts it
+  // owed.
+  void AskStatus(std::string& out, TimeMs now);
   void ShowTooSmallNotice();
   void SwitchOn(std::string_view on, std::string_view off);
   // The row the shell's prompt starts on after the program.
