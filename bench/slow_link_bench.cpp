@@ -8,6 +8,14 @@
 // than the fast terminal got, and whether the final screen is exactly the
 // one the fast terminal ends on.
 //
+// The terminal holds each frame of synchronized output until all of it has
+// come, as the terminals the program asks for it do, so a frame shows at
+// its end. (A terminal that draws the bytes as they come showed the first
+// glyphs of a fade-in as its first frame started to arrive, but the
+// brightest colour dimmed only once the fade-out's first frame had all
+// arrived: at 20 KB/s, where a frame takes 0.17 s to cross, that made every
+// fade-in look 0.17 s longer and every fade-out as much shorter.)
+//
 // A fade is timed between the moments the terminal starts to show it and
 // starts to show what follows: a fade-out from the first dimmed colour to
 // the first glyph of the next picture, a fade-in from there until the screen
@@ -118,6 +126,7 @@ Run WholeRun(std::size_t bytes_per_second, Milliseconds latency) {
   options.env = {"COLORTERM=truecolor"};
   options.read_bytes_per_second = bytes_per_second;
   options.latency = latency;
+  options.hold_synchronized_output = true;
   // Another build of the program, to set against this one.
   if (const char* binary = std::getenv("KORVANE_BINARY")) options.binary = binary;
   const auto start = Clock::now();

@@ -16,26 +16,40 @@ bool LinkPace::ShouldAsk(std::size_t frame_bytes, TimeMs now) const {
   return !roomy || !last_asked_ || now - *last_asked_ >= kRoomyAskEveryMs;
 }
 
-void LinkPace::Answered(TimeMs now) {
-  if (asked_.empty()) return;
+std::optional<std::uint64_t> LinkPace::Answered(TimeMs now) {
+  if (asked_.empty()) return std::nullopt;
   const Request request = asked_.front();
   asked_.pop_front();
   const std::uint64_t bytes = request.position - std::min(request.position, answered_position_);
   if (bytes < kLeastTimedBytes) {
     // Little before it: the answer took about the round trip, and never less.
     round_trip_ = std::min(round_trip_.value_or(now - request.at), now - request.at);
+    just_timed_ = false;
   } else {
     // The link carried the bytes since the last answer from when both they
     // had been written and the bytes before them had left, a round trip
     // before their answer came, until a round trip before this one.
     const TimeMs started = std::max(request.at, answered_at_ - RoundTrip());
     const TimeMs carried_ms = now - RoundTrip() - started;
-    timings_[next_timing_] =
-        static_cast<double>(bytes) / static_cast<double>(std::max<TimeMs>(1, carried_ms));
-    next_timing_ = (next_timing_ + 1) % kTimings;
+    Time(bytes, std::max<TimeMs>(0, carried_ms), now - answered_at_ < kSameReadMs);
   }
   answered_position_ = std::max(answered_position_, request.position);
   answered_at_ = now;
+  return request.position;
+}
+
+void LinkPace::Time(std::uint64_t bytes, TimeMs carried_ms, bool same_read) {
+  if (same_read) {
+    // The timing the answer before it made, if it made one, covers these
+    // bytes too.
+    if (just_timed_) {
+      timings_[(next_timing_ + kTimings - 1) % kTimings].bytes += static_cast<double>(bytes);
+    }
+    return;
+  }
+  timings_[next_timing_] = Timing{static_cast<double>(bytes), std::max<TimeMs>(1, carried_ms)};
+  next_timing_ = (next_timing_ + 1) % kTimings;
+  just_timed_ = true;
 }
 
 bool LinkPace::Silent(TimeMs now) const {
@@ -43,7 +57,11 @@ bool LinkPace::Silent(TimeMs now) const {
 }
 
 double LinkPace::Rate() const {
-  return *std::max_element(timings_.begin(), timings_.end());
+  double best = 0;
+  for (const Timing& timing : timings_) {
+    if (timing.ms > 0) best = std::max(best, timing.bytes / static_cast<double>(timing.ms));
+  }
+  return best;
 }
 
 std::uint64_t LinkPace::InFlight(std::uint64_t queued, TimeMs now) const {

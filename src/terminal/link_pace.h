@@ -39,6 +39,10 @@ class LinkPace {
   // The rate is the best of this many recent timings: an answer that was
   // slow to come back makes a link look slower than it is, never faster.
   static constexpr std::size_t kTimings = 4;
+  // Answers this close together came in one read (a pty's, a TCP
+  // segment's): the later one times nothing of its own. Its bytes crossed
+  // in the time of the one before.
+  static constexpr TimeMs kSameReadMs = 5;
   // A request unanswered this long is not waited for: the output goes out
   // as if nobody answered, and no more requests are made until it is.
   static constexpr TimeMs kSilenceMs = 10000;
@@ -46,9 +50,9 @@ class LinkPace {
   // A status request went out at `now`; `position` counts the output queued
   // since the start, the request included.
   void Asked(std::uint64_t position, TimeMs now);
-  // The oldest request outstanding was answered at `now`. An answer to no
-  // request is ignored.
-  void Answered(TimeMs now);
+  // The oldest request outstanding was answered at `now`: where it stood in
+  // the output. An answer to no request is ignored.
+  std::optional<std::uint64_t> Answered(TimeMs now);
   // Requests not answered yet.
   std::size_t Owed() const { return asked_.size(); }
   // Whether the oldest request has gone unanswered for kSilenceMs.
@@ -91,7 +95,14 @@ class LinkPace {
   std::uint64_t answered_position_ = 0;
   TimeMs answered_at_ = 0;
   // The recent timings, bytes a millisecond; 0 where none was made yet.
-  std::array<double, kTimings> timings_{};
+  struct Timing {
+    double bytes = 0;
+    TimeMs ms = 0;
+  };
+  std::array<Timing, kTimings> timings_{};
+  bool just_timed_ = false;  // the last answer made a timing
+  // Adds what an answer timed to the timings.
+  void Time(std::uint64_t bytes, TimeMs carried_ms, bool same_read);
   std::size_t next_timing_ = 0;
   std::optional<TimeMs> round_trip_;
 };

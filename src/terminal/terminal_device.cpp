@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -178,8 +179,9 @@ TerminalDevice::~TerminalDevice() {
     Wait(static_cast<int>(end - Now()));
     HandleReplies();
   }
-  // The screen the program ends on always arrives.
+  // The screen the program ends on always arrives, and in its time.
   if (!newest_sent_ && !too_small_) SendNewest();
+  if (OutputHeld()) poll(nullptr, 0, static_cast<int>(write_after_ - Now()));
   output_->Drain(kLastFrameWaitMs);
   // The answers still owed come once the terminal has shown it; they are
   // waited for so that none reaches the shell as typed text.
@@ -204,7 +206,7 @@ TerminalDevice::~TerminalDevice() {
 void TerminalDevice::SwitchOn(std::string_view on, std::string_view off) {
   modes_.SwitchOn(on, off);
   output_->Queue(on);
-  output_->Send();
+  SendOutput();
   leave_.row = 0;  // the leave bytes are due again
   UpdateLeaveBytes();
 }
@@ -267,6 +269,9 @@ void TerminalDevice::Present(const Frame& frame) {
       output_->Waiting() < kMaxQueuedBytes && !too_small_) {
     SendNewest();
   }
+  // A step that stands in for steps given way shows as late as the first of
+  // them: it is timed from there.
+  if (newest_sent_ || !have_frame_ || frame.step != newest_.step) newest_presented_at_ = Now();
   newest_ = StoredFrame(frame);
   newest_sent_ = false;
   have_frame_ = true;
@@ -279,12 +284,20 @@ void TerminalDevice::Present(const Frame& frame) {
 }
 
 void TerminalDevice::Pump() {
-  output_->Send();
+  SendOutput();
   if (output_->Idle() && !newest_sent_ && !too_small_ && have_frame_ && StepMayGo()) {
     SendNewest();
-    output_->Send();
+    SendOutput();
   }
   UpdateLeaveBytes();
+}
+
+void TerminalDevice::SendOutput() {
+  if (!OutputHeld()) output_->Send();
+}
+
+bool TerminalDevice::OutputHeld() {
+  return !output_->Idle() && Now() < write_after_;
 }
 
 bool TerminalDevice::StepMayGo() {
@@ -308,18 +321,40 @@ void TerminalDevice::SendNewest() {
   if (frame_bytes_.starts_with(escape::kSyncBegin)) {
     held_frames_.push_back(HeldFrame{begin, begin + frame_bytes_.size()});
   }
-  // Its answer says when the terminal has read the frame.
+  // Its answer says when the terminal has read the frame, timed from when
+  // the frame is written.
   const TimeMs now = Now();
-  if (paced_ && !frame_bytes_.empty()) {
-    if (pace_.ShouldAsk(frame_bytes_.size(), now)) {
-      AskStatus(frame_bytes_, now);
-    } else {
-      pace_.NotAsked(begin + frame_bytes_.size());
-    }
+  const bool ask = paced_ && !frame_bytes_.empty() && pace_.ShouldAsk(frame_bytes_.size(), now);
+  const std::uint64_t end = begin + frame_bytes_.size() + (ask ? escape::kStatusQuery.size() : 0);
+  const TimeMs write_at = FrameWriteTime(end, ask, now);
+  if (ask) {
+    AskStatus(frame_bytes_, write_at);
+  } else if (paced_ && !frame_bytes_.empty()) {
+    pace_.NotAsked(end);
   }
+  if (!frame_bytes_.empty()) write_after_ = std::max(write_after_, write_at);
   output_->Queue(frame_bytes_);
   if (newest_.cursor_visible && CursorStyleToRestore()) cursor_style_changed_ = true;
   newest_sent_ = true;
+}
+
+TimeMs TerminalDevice::FrameWriteTime(std::uint64_t end, bool asked, TimeMs now) {
+  const bool after_stillness = still_;
+  still_ = frame_bytes_.empty();
+  // The frame crosses behind what is still in flight, at the link's rate.
+  const double rate = paced_ ? pace_.Rate() : 0;
+  const auto time_of = [rate](std::uint64_t bytes) {
+    return rate > 0 ? static_cast<TimeMs>(static_cast<double>(bytes) / rate) : 0;
+  };
+  const std::uint64_t bytes = pace_.InFlight(QueuedBytes(), now) + frame_bytes_.size();
+  return lag_.WriteAt(LaggedFrame{.step = newest_.step,
+                                  .after_stillness = after_stillness,
+                                  .changes_nothing = frame_bytes_.empty(),
+                                  .presented = newest_presented_at_,
+                                  .shows_after = time_of(bytes),
+                                  .end = end,
+                                  .asked = asked},
+                      now);
 }
 
 void TerminalDevice::HandleResize() {
@@ -381,8 +416,14 @@ std::optional<KeyEvent> TerminalDevice::WaitForKey(std::optional<TimeMs> deadlin
 }
 
 void TerminalDevice::Wait(int timeout_ms) {
+  // Output held for its lag is not written before its time.
+  const bool held = OutputHeld();
+  if (held) {
+    const auto left = static_cast<int>(write_after_ - Now());
+    timeout_ms = timeout_ms < 0 ? left : std::min(timeout_ms, left);
+  }
   pollfd fds[2] = {{kInputFd, POLLIN, 0}, {output_->Fd(), POLLOUT, 0}};
-  const nfds_t count = output_->Idle() ? 1 : 2;
+  const nfds_t count = output_->Idle() || held ? 1 : 2;
   const int ready = poll(fds, count, timeout_ms);
   if (ready <= 0) return;  // timeout, or a signal to look at
   if (count == 2 && fds[1].revents != 0) Pump();
@@ -401,7 +442,12 @@ void TerminalDevice::HandleReplies() {
     if (reply->kind == TerminalReplyKind::kStatus) {
       // Before the attributes' answer: the terminal answers, in order.
       if (!attributes_answered_) paced_ = true;
-      if (paced_) pace_.Answered(Now());
+      if (paced_) {
+        // It came a round trip after the terminal read what went before it.
+        if (const auto position = pace_.Answered(Now())) {
+          lag_.Read(*position, Now() - pace_.RoundTrip());
+        }
+      }
       Tty::SetOwedAnswers(pace_.Owed());
     }
     if (reply->kind == TerminalReplyKind::kDeviceAttributes) {
@@ -441,7 +487,7 @@ TimeMs TerminalDevice::Now() {
 
 void TerminalDevice::Beep() {
   output_->Queue("\a");
-  output_->Send();
+  SendOutput();
   UpdateLeaveBytes();
 }
 

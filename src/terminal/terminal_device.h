@@ -12,7 +12,9 @@
 // also waits while more is in flight than the link carries in one step
 // (LinkPace). A slow link sees fewer, larger steps of a fade that keeps its
 // time; the last frame of a fade and every frame that is not a fade step
-// always arrive.
+// always arrive. Where a frame takes longer than a step to cross, the
+// frames of a fade are written so that each shows a steady time after its
+// step, whatever its size (SteadyLag).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@
 #include "terminal/key_decoder.h"
 #include "terminal/link_pace.h"
 #include "terminal/renderer.h"
+#include "terminal/steady_lag.h"
 #include "terminal/terminal_abilities.h"
 #include "terminal/terminal_modes.h"
 #include "terminal/terminal_output.h"
@@ -77,6 +80,14 @@ class TerminalDevice : public Device {
   void Pump();
   // Renders the newest frame into the output.
   void SendNewest();
+  // When the frame just rendered, which ends at `end` in the output (with a
+  // status request if `asked`), should be written for a steady lag.
+  TimeMs FrameWriteTime(std::uint64_t end, bool asked, TimeMs now);
+  // Hands the terminal what it can take now, unless a frame is held back
+  // for its lag.
+  void SendOutput();
+  // Whether output is waiting for its time to be written.
+  bool OutputHeld();
   // Whether the newest frame, a fade step, may go out now for the link's pace.
   bool StepMayGo();
   // Bytes queued for the terminal since the start.
@@ -106,6 +117,9 @@ class TerminalDevice : public Device {
   KeyDecoder decoder_;
   TerminalModes modes_;
   StoredFrame newest_;
+  // When the newest frame, or the first of those it stands in for, was
+  // presented.
+  TimeMs newest_presented_at_ = 0;
   bool newest_sent_ = true;
   bool have_frame_ = false;
   TerminalSize size_;
@@ -119,6 +133,10 @@ class TerminalDevice : public Device {
   // The terminal answers status requests: fade steps follow the link's pace.
   bool paced_ = false;
   LinkPace pace_;
+  SteadyLag lag_;
+  bool still_ = false;  // the last frame rendered changed nothing
+  // The output queued is not written before this (a frame held for its lag).
+  TimeMs write_after_ = 0;
   std::optional<int> cursor_style_;  // as the terminal answered at start
   bool cursor_style_changed_ = false;
   // Where in the output each held frame not yet taken whole starts and ends.

@@ -107,6 +107,22 @@ TEST(LinkPace, TheRateIsTheBestOfTheRecentTimingsOfFramesNotOfEchoes) {
   EXPECT_DOUBLE_EQ(pace.Rate(), 10.0);
 }
 
+// Over a link that delivers in reads (a pty read, a TCP segment), two
+// frames can arrive in one read: the second's answer comes with the first's
+// and times nothing of its own. Taken alone it would make a 20-byte link
+// look 10,000 bytes a millisecond fast.
+TEST(LinkPace, AnswersReadTogetherTimeTheirBytesTogether) {
+  LinkPace pace;
+  pace.Asked(kFrame, 0);
+  pace.Asked(2 * kFrame, 10);
+  pace.Answered(1000);
+  pace.Answered(1000);
+  EXPECT_DOUBLE_EQ(pace.Rate(), 20.0);  // 20,000 bytes in the 1,000 ms of both
+  pace.Asked(3 * kFrame, 1100);
+  pace.Answered(1600);
+  EXPECT_DOUBLE_EQ(pace.Rate(), 20.0);
+}
+
 TEST(LinkPace, ARoundTripIsTimedByLittleOutputAndTakenOffTheRate) {
   LinkPace pace;
   // The start's request, with little before it: 200 ms there and back.

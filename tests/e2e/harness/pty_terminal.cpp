@@ -323,9 +323,48 @@ std::size_t IncompleteUtf8Tail(std::string_view bytes) {
   return bytes.size() - (at - 1) < length ? at - 1 : bytes.size();
 }
 
+// How many bytes at the end of `bytes` could be the start of `sequence`,
+// whose rest is still to come.
+std::size_t PartialTail(std::string_view bytes, std::string_view sequence) {
+  for (std::size_t length = std::min(bytes.size(), sequence.size() - 1); length > 0; --length) {
+    if (bytes.ends_with(sequence.substr(0, length))) return length;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void PtyTerminal::FeedEmulator(std::string_view bytes) {
+  if (!options_.hold_synchronized_output) {
+    FeedWholeCharacters(bytes);
+    return;
+  }
+  static constexpr std::string_view kHold = "\x1b[?2026h";
+  static constexpr std::string_view kRelease = "\x1b[?2026l";
+  std::string pending = std::move(display_held_);
+  pending += bytes;
+  std::string_view rest = pending;
+  for (;;) {
+    const std::size_t hold = rest.find(kHold);
+    if (hold == std::string_view::npos) {
+      const std::size_t shown = rest.size() - PartialTail(rest, kHold);
+      FeedWholeCharacters(rest.substr(0, shown));
+      display_held_ = rest.substr(shown);
+      return;
+    }
+    FeedWholeCharacters(rest.substr(0, hold));
+    rest.remove_prefix(hold);
+    const std::size_t release = rest.find(kRelease);
+    if (release == std::string_view::npos) {
+      display_held_ = rest;
+      return;
+    }
+    FeedWholeCharacters(rest.substr(0, release + kRelease.size()));
+    rest.remove_prefix(release + kRelease.size());
+  }
+}
+
+void PtyTerminal::FeedWholeCharacters(std::string_view bytes) {
   // libvterm (0.1) turns a character split between two writes into two
   // replacement characters when text comes before it in the first write,
   // shifting the rest of the row: it only ever gets whole characters. A

@@ -74,6 +74,11 @@ struct RunOptions {
   // round trip (an SSH session far away): the answers to the program's
   // queries come back that much later too. Keys typed go at once.
   Milliseconds latency = 0ms;
+  // The emulator shows a frame held in synchronized output (CSI ? 2026 h to
+  // CSI ? 2026 l) only once all of it has come, as kitty, foot, WezTerm and
+  // iTerm2 do; false plays one that draws the bytes as they come, as
+  // libvterm and xterm do. Queries inside are answered as they are read.
+  bool hold_synchronized_output = false;
 };
 
 struct Rgb {
@@ -175,6 +180,7 @@ class PtyTerminal {
   void WakeReader();
   void Feed(const char* bytes, std::size_t length);
   void FeedEmulator(std::string_view bytes);
+  void FeedWholeCharacters(std::string_view bytes);
   void WriteToProgram(const char* bytes, std::size_t length);
   void DrainOutput();
   static void OnOutput(const char* bytes, std::size_t length, void* user);
@@ -203,6 +209,9 @@ class PtyTerminal {
   std::string output_;
   std::vector<std::pair<std::chrono::steady_clock::time_point, std::size_t>> arrivals_;
   std::string utf8_held_;  // the start of a character whose rest has not come yet
+  // hold_synchronized_output: the bytes read but not shown yet, from the
+  // start of a held frame (or of what may be one) on.
+  std::string display_held_;
   std::string stderr_;
   bool stop_reader_ = false;
   bool reading_paused_ = false;

@@ -1,0 +1,42 @@
+#include "terminal/steady_lag.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+TimeMs SteadyLag::WriteAt(const LaggedFrame& frame, TimeMs now) {
+  const bool starts_run = frame.step && !after_step_;
+  const bool ends_run = !frame.step && after_step_;
+  after_step_ = frame.step;
+  if (starts_run) Restart();
+  // The frames a fade is seen by; at rest nothing is timed.
+  const bool seen_by = (frame.step || ends_run) && !frame.changes_nothing &&
+                       (starts_run || ends_run || frame.after_stillness);
+  TimeMs at = now;
+  if (seen_by) {
+    // Written now, it would show this long after it was presented.
+    Lengthen(now - frame.presented + frame.shows_after);
+    if (lag_ > kLeastHeldLagMs) at = std::max(now, frame.presented + lag_ - frame.shows_after);
+    if (frame.asked) marks_.push_back(Mark{frame.end, frame.presented});
+  }
+  if (ends_run) Restart();  // the screen has come to rest
+  return at;
+}
+
+void SteadyLag::Read(std::uint64_t position, TimeMs at) {
+  while (!marks_.empty() && marks_.front().end <= position) {
+    Lengthen(at - marks_.front().presented);
+    marks_.pop_front();
+  }
+}
+
+void SteadyLag::Lengthen(TimeMs lag) {
+  lag_ = std::max(lag_, std::min(lag, kLongestLagMs));
+}
+
+void SteadyLag::Restart() {
+  lag_ = 0;
+  marks_.clear();
+}
+
+}  // namespace korvane

@@ -1,0 +1,72 @@
+// When a frame should be written so that a fade keeps its length as the
+// terminal shows it. On a link where a frame takes longer than a step to
+// cross, a big frame shows later after its step than a small one: at
+// 20 KB/s a full screen of 24-bit colour takes 0.2 s, the first step of a
+// dark picture 0.04 s. A fade is seen from its first frame to the first of
+// what follows, so where a fade's first frame is big and the next one's
+// small, the fade looks that much shorter, and the one before it longer.
+//
+// So the frames a fade is seen by (the first step of a run of steps, a step
+// after the screen stood still, the screen at rest that ends the run) show
+// as late after they were presented as the latest of them in the run so
+// far: one that would show sooner is written that much later. How late
+// each did show is learnt from when the terminal read it, so an estimate of
+// the link's rate only decides by how much a frame is held. The steps in
+// between go as the link's pace lets them. A run starts afresh after a
+// screen at rest (a key wait). No I/O, no clock of its own.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "console/device.h"
+
+namespace korvane {
+
+struct LaggedFrame {
+  bool step = false;             // a fade step; otherwise a screen at rest
+  bool after_stillness = false;  // the frame before it changed nothing
+  bool changes_nothing = false;  // it has no bytes: the screen stands still
+  TimeMs presented = 0;          // when it was presented
+  // How long after it is written the terminal shows it: what is in flight
+  // before it and its own bytes, at the link's rate.
+  TimeMs shows_after = 0;
+  // Where its end stands in the output, counted from the start, and whether
+  // a status request follows it there: only its own answer tells when it
+  // showed.
+  std::uint64_t end = 0;
+  bool asked = false;
+};
+
+class SteadyLag {
+ public:
+  // A lag no longer than two steps shifts a fade's length by less than the
+  // link's rate can be told to (it delivers in reads): then every frame is
+  // written at once.
+  static constexpr TimeMs kLeastHeldLagMs = 100;
+  // No frame is held to a longer lag than this, however slow the link.
+  static constexpr TimeMs kLongestLagMs = 1000;
+
+  // When to write `frame`, at `now` or later.
+  TimeMs WriteAt(const LaggedFrame& frame, TimeMs now);
+  // The terminal had read the output up to `position` at `at`.
+  void Read(std::uint64_t position, TimeMs at);
+
+  // The lag of the run of steps so far; 0 at rest.
+  TimeMs Lag() const { return lag_; }
+
+ private:
+  void Lengthen(TimeMs lag);
+  void Restart();
+
+  TimeMs lag_ = 0;
+  bool after_step_ = false;
+  // The frames of this run that a fade is seen by, not known to be read yet.
+  struct Mark {
+    std::uint64_t end = 0;
+    TimeMs presented = 0;
+  };
+  std::deque<Mark> marks_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,118 @@
+// When the frames a fade is seen by are written, on a clock of the test's
+// own: each shows as late after it was presented as the latest of them in
+// the run of steps, whatever its size.
+#include "terminal/steady_lag.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace korvane {
+namespace {
+
+struct Step {
+  const char* what;
+  LaggedFrame frame;
+  TimeMs now;
+  TimeMs written;  // when it is to be written
+};
+
+void Play(SteadyLag& lag, const std::vector<Step>& steps) {
+  for (const Step& step : steps) {
+    EXPECT_EQ(lag.WriteAt(step.frame, step.now), step.written) << step.what;
+  }
+}
+
+LaggedFrame StepFrame(TimeMs presented, TimeMs shows_after, bool after_stillness = false) {
+  return LaggedFrame{.step = true,
+                     .after_stillness = after_stillness,
+                     .presented = presented,
+                     .shows_after = shows_after};
+}
+
+LaggedFrame RestFrame(TimeMs presented, TimeMs shows_after) {
+  return LaggedFrame{.presented = presented, .shows_after = shows_after};
+}
+
+// At 20 KB/s: a bright picture's frames take 200 ms to cross, the next
+// picture's first (dark) frame 40 ms, the screen at rest after it 5 ms.
+// Both show 200 ms after they were presented, as the fade's first did; the
+// steps in between and the keys typed at rest go at once.
+TEST(SteadyLag, TheFramesAFadeIsSeenByShowAsLateAsTheFirst) {
+  SteadyLag lag;
+  Play(lag, {
+                {"a fade's first step", StepFrame(0, 200), 0, 0},
+                {"a step between", StepFrame(50, 200), 210, 210},
+                {"the step after a stillness, small", StepFrame(3750, 40, true), 3750, 3910},
+                {"a step between, small", StepFrame(3800, 40), 3950, 3950},
+                {"the rest after the fade", RestFrame(7500, 5), 7500, 7695},
+                {"a key's echo", RestFrame(9000, 5), 9000, 9000},
+            });
+  EXPECT_EQ(lag.Lag(), 0);
+}
+
+// The first frame of a run was estimated to show 200 ms after it was
+// presented; its answer says 300 ms. The next one a fade is seen by is held
+// to that.
+TEST(SteadyLag, WhenAFrameShowedIsLearntFromItsAnswer) {
+  SteadyLag lag;
+  LaggedFrame first = StepFrame(0, 200);
+  first.end = 5000;
+  first.asked = true;
+  EXPECT_EQ(lag.WriteAt(first, 0), 0);
+  lag.Read(4000, 250);  // not yet the frame's end
+  EXPECT_EQ(lag.Lag(), 200);
+  lag.Read(5000, 300);
+  EXPECT_EQ(lag.Lag(), 300);
+  EXPECT_EQ(lag.WriteAt(StepFrame(3750, 40, true), 3750), 4010);
+}
+
+// A frame with no request of its own is not timed by a later answer, which
+// would make it look later than it showed.
+TEST(SteadyLag, OnlyAFramesOwnAnswerTimesIt) {
+  SteadyLag lag;
+  LaggedFrame first = StepFrame(0, 200);
+  first.end = 5000;
+  EXPECT_EQ(lag.WriteAt(first, 0), 0);
+  lag.Read(9000, 900);
+  EXPECT_EQ(lag.Lag(), 200);
+}
+
+TEST(SteadyLag, WhatIsNotHeld) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"a lag within two steps: a fast link",
+       {{"first", StepFrame(0, SteadyLag::kLeastHeldLagMs), 0, 0},
+        {"after a stillness", StepFrame(3750, 5, true), 3750, 3750},
+        {"the rest", RestFrame(7500, 5), 7500, 7500}}},
+      {"a frame that changes nothing",
+       {{"first", StepFrame(0, 200), 0, 0},
+        {"no bytes",
+         LaggedFrame{.step = true,
+                     .after_stillness = true,
+                     .changes_nothing = true,
+                     .presented = 3750,
+                     .shows_after = 0},
+         3750, 3750}}},
+      {"a run after a screen at rest starts afresh",
+       {{"first", StepFrame(0, 200), 0, 0},
+        {"the rest", RestFrame(3750, 5), 3750, 3945},
+        {"the next run's first", StepFrame(9000, 40), 9000, 9000},
+        {"after a stillness", StepFrame(12750, 40, true), 12750, 12750}}},
+      {"a lag beyond the longest",
+       {{"first", StepFrame(0, 5000), 0, 0},
+        {"after a stillness", StepFrame(3750, 40, true), 3750,
+         3750 + SteadyLag::kLongestLagMs - 40}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SteadyLag lag;
+    Play(lag, c.steps);
+  }
+}
+
+}  // namespace
+}  // namespace korvane
