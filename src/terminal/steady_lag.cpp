@@ -8,7 +8,8 @@ TimeMs SteadyLag::WriteAt(const LaggedFrame& frame, TimeMs now) {
   const bool starts_run = frame.step && !after_step_;
   const bool ends_run = !frame.step && after_step_;
   after_step_ = frame.step;
-  if (starts_run) Restart();
+  if (ends_run) rest_from_ = frame.presented;
+  if (starts_run && frame.presented - rest_from_ >= kFreshAfterRestMs) Restart();
   // The frames a fade is seen by; at rest nothing is timed.
   const bool seen_by = (frame.step || ends_run) && !frame.changes_nothing &&
                        (starts_run || ends_run || frame.after_stillness);
@@ -19,7 +20,6 @@ TimeMs SteadyLag::WriteAt(const LaggedFrame& frame, TimeMs now) {
     if (lag_ > kLeastHeldLagMs) at = std::max(now, frame.presented + lag_ - frame.shows_after);
     if (frame.asked) marks_.push_back(Mark{frame.end, frame.presented});
   }
-  if (ends_run) Restart();  // the screen has come to rest
   return at;
 }
 

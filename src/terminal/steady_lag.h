@@ -13,7 +13,8 @@
 // each did show is learnt from when the terminal read it, so an estimate of
 // the link's rate only decides by how much a frame is held. The steps in
 // between go as the link's pace lets them. A run starts afresh after a
-// screen at rest (a key wait). No I/O, no clock of its own.
+// screen at rest (a key wait) of a second or more. No I/O, no clock of its
+// own.
 #pragma once
 
 #include <cstdint>
@@ -46,13 +47,17 @@ class SteadyLag {
   static constexpr TimeMs kLeastHeldLagMs = 100;
   // No frame is held to a longer lag than this, however slow the link.
   static constexpr TimeMs kLongestLagMs = 1000;
+  // A run of steps after a screen at rest this long starts afresh: nobody
+  // times a fade across a wait. A shorter rest (keys typed ahead) keeps the
+  // lag, so a fade seen until the next one starts keeps its length.
+  static constexpr TimeMs kFreshAfterRestMs = 1000;
 
   // When to write `frame`, at `now` or later.
   TimeMs WriteAt(const LaggedFrame& frame, TimeMs now);
   // The terminal had read the output up to `position` at `at`.
   void Read(std::uint64_t position, TimeMs at);
 
-  // The lag of the run of steps so far; 0 at rest.
+  // The lag of the run of steps so far.
   TimeMs Lag() const { return lag_; }
 
  private:
@@ -61,6 +66,7 @@ class SteadyLag {
 
   TimeMs lag_ = 0;
   bool after_step_ = false;
+  TimeMs rest_from_ = 0;  // when the last screen at rest was presented
   // The frames of this run that a fade is seen by, not known to be read yet.
   struct Mark {
     std::uint64_t end = 0;

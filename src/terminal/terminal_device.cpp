@@ -342,16 +342,20 @@ TimeMs TerminalDevice::FrameWriteTime(std::uint64_t end, bool asked, TimeMs now)
   const bool after_stillness = still_;
   still_ = frame_bytes_.empty();
   // The frame crosses behind what is still in flight, at the link's rate.
+  // A link that stood still may take some of it at once (into buffers on
+  // its way): half a step's worth is taken to cross in no time, since a
+  // frame that shows a little late does less harm than one that shows
+  // early, before the fade it ends has had its time.
   const double rate = paced_ ? pace_.Rate() : 0;
-  const auto time_of = [rate](std::uint64_t bytes) {
-    return rate > 0 ? static_cast<TimeMs>(static_cast<double>(bytes) / rate) : 0;
-  };
-  const std::uint64_t bytes = pace_.InFlight(QueuedBytes(), now) + frame_bytes_.size();
+  const double bytes =
+      static_cast<double>(pace_.InFlight(QueuedBytes(), now) + frame_bytes_.size()) -
+      rate * static_cast<double>(LinkPace::kStepMs) / 2;
+  const TimeMs shows_after = rate > 0 && bytes > 0 ? static_cast<TimeMs>(bytes / rate) : 0;
   return lag_.WriteAt(LaggedFrame{.step = newest_.step,
                                   .after_stillness = after_stillness,
                                   .changes_nothing = frame_bytes_.empty(),
                                   .presented = newest_presented_at_,
-                                  .shows_after = time_of(bytes),
+                                  .shows_after = shows_after,
                                   .end = end,
                                   .asked = asked},
                       now);

@@ -48,7 +48,20 @@ TEST(SteadyLag, TheFramesAFadeIsSeenByShowAsLateAsTheFirst) {
                 {"the rest after the fade", RestFrame(7500, 5), 7500, 7695},
                 {"a key's echo", RestFrame(9000, 5), 9000, 9000},
             });
-  EXPECT_EQ(lag.Lag(), 0);
+}
+
+// Keys typed ahead: the screen rests for no time between a fade in and the
+// next fade out, which is seen from the first. The lag goes on, and grows by
+// the time the next fade's first step waited behind the rest: it shows
+// 230 ms after it was presented, and so does the step after its stillness.
+TEST(SteadyLag, AShortRestKeepsTheLag) {
+  SteadyLag lag;
+  Play(lag, {
+                {"a fade's first step", StepFrame(0, 200), 0, 0},
+                {"the rest after the fade", RestFrame(3750, 0), 3750, 3950},
+                {"the next fade's first step", StepFrame(3760, 40), 3950, 3950},
+                {"after a stillness", StepFrame(7510, 40, true), 7510, 7700},
+            });
 }
 
 // The first frame of a run was estimated to show 200 ms after it was
