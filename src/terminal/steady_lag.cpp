@@ -4,7 +4,7 @@
 
 namespace korvane {
 
-TimeMs SteadyLag::WriteAt(const LaggedFrame& frame, TimeMs now) {
+std::optional<TimeMs> SteadyLag::ShowAt(const LaggedFrame& frame, TimeMs now) {
   const bool starts_run = frame.step && !after_step_;
   const bool ends_run = !frame.step && after_step_;
   after_step_ = frame.step;
@@ -13,13 +13,13 @@ TimeMs SteadyLag::WriteAt(const LaggedFrame& frame, TimeMs now) {
   // The frames a fade is seen by; at rest nothing is timed.
   const bool seen_by = (frame.step || ends_run) && !frame.changes_nothing &&
                        (starts_run || ends_run || frame.after_stillness);
-  TimeMs at = now;
-  if (seen_by) {
-    // Written now, it would show this long after it was presented.
-    Lengthen(now - frame.presented + frame.shows_after);
-    if (lag_ > kLeastHeldLagMs) at = std::max(now, frame.presented + lag_ - frame.shows_after);
-    if (frame.asked) marks_.push_back(Mark{frame.end, frame.presented});
-  }
+  if (!seen_by) return std::nullopt;
+  // Written now, it would show this long after it was presented.
+  Lengthen(now - frame.presented + frame.shows_after);
+  if (frame.asked) marks_.push_back(Mark{frame.end, frame.presented});
+  const TimeMs at = frame.presented + lag_;
+  // One that would show by then anyway is not held.
+  if (lag_ <= kLeastHeldLagMs || at <= now + frame.shows_after) return std::nullopt;
   return at;
 }
 

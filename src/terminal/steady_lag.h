@@ -9,16 +9,16 @@
 // So the frames a fade is seen by (the first step of a run of steps, a step
 // after the screen stood still, the screen at rest that ends the run) show
 // as late after they were presented as the latest of them in the run so
-// far: one that would show sooner is written that much later. How late
-// each did show is learnt from when the terminal read it, so an estimate of
-// the link's rate only decides by how much a frame is held. The steps in
-// between go as the link's pace lets them. A run starts afresh after a
+// far: one that would show sooner is held back until then. How late each
+// did show is learnt from when the terminal read it. The steps in between
+// go as the link's pace lets them. A run starts afresh after a
 // screen at rest (a key wait) of a second or more. No I/O, no clock of its
 // own.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 #include "console/device.h"
 
@@ -29,8 +29,8 @@ struct LaggedFrame {
   bool after_stillness = false;  // the frame before it changed nothing
   bool changes_nothing = false;  // it has no bytes: the screen stands still
   TimeMs presented = 0;          // when it was presented
-  // How long after it is written the terminal shows it: what is in flight
-  // before it and its own bytes, at the link's rate.
+  // How long after it is written the terminal would show it, as far as the
+  // link's rate tells: what is in flight before it and its own bytes.
   TimeMs shows_after = 0;
   // Where its end stands in the output, counted from the start, and whether
   // a status request follows it there: only its own answer tells when it
@@ -41,9 +41,8 @@ struct LaggedFrame {
 
 class SteadyLag {
  public:
-  // A lag no longer than two steps shifts a fade's length by less than the
-  // link's rate can be told to (it delivers in reads): then every frame is
-  // written at once.
+  // A lag no longer than two steps shifts a fade's length by little: then
+  // no frame is held.
   static constexpr TimeMs kLeastHeldLagMs = 100;
   // No frame is held to a longer lag than this, however slow the link.
   static constexpr TimeMs kLongestLagMs = 1000;
@@ -52,8 +51,9 @@ class SteadyLag {
   // lag, so a fade seen until the next one starts keeps its length.
   static constexpr TimeMs kFreshAfterRestMs = 1000;
 
-  // When to write `frame`, at `now` or later.
-  TimeMs WriteAt(const LaggedFrame& frame, TimeMs now);
+  // When `frame`, about to be written at `now`, should show, where it is to
+  // be held back for it; nothing where it goes as it comes.
+  std::optional<TimeMs> ShowAt(const LaggedFrame& frame, TimeMs now);
   // The terminal had read the output up to `position` at `at`.
   void Read(std::uint64_t position, TimeMs at);
 

@@ -181,7 +181,8 @@ TerminalDevice::~TerminalDevice() {
   }
   // The screen the program ends on always arrives, and in its time.
   if (!newest_sent_ && !too_small_) SendNewest();
-  if (OutputHeld()) poll(nullptr, 0, static_cast<int>(write_after_ - Now()));
+  if (OutputHeld()) poll(nullptr, 0, static_cast<int>(release_at_ - Now()));
+  ReleaseHeld();
   output_->Drain(kLastFrameWaitMs);
   // The answers still owed come once the terminal has shown it; they are
   // waited for so that none reaches the shell as typed text.
@@ -205,7 +206,7 @@ TerminalDevice::~TerminalDevice() {
 
 void TerminalDevice::SwitchOn(std::string_view on, std::string_view off) {
   modes_.SwitchOn(on, off);
-  output_->Queue(on);
+  QueueOutput(on);
   SendOutput();
   leave_.row = 0;  // the leave bytes are due again
   UpdateLeaveBytes();
@@ -285,7 +286,7 @@ void TerminalDevice::Present(const Frame& frame) {
 
 void TerminalDevice::Pump() {
   SendOutput();
-  if (output_->Idle() && !newest_sent_ && !too_small_ && have_frame_ && StepMayGo()) {
+  if (OutputIdle() && !newest_sent_ && !too_small_ && have_frame_ && StepMayGo()) {
     SendNewest();
     SendOutput();
   }
@@ -293,11 +294,16 @@ void TerminalDevice::Pump() {
 }
 
 void TerminalDevice::SendOutput() {
-  if (!OutputHeld()) output_->Send();
+  if (!OutputHeld()) ReleaseHeld();
+  output_->Send();
 }
 
 bool TerminalDevice::OutputHeld() {
-  return !output_->Idle() && Now() < write_after_;
+  return !held_end_.empty() && Now() < release_at_;
+}
+
+bool TerminalDevice::OutputIdle() const {
+  return output_->Idle() && held_end_.empty();
 }
 
 bool TerminalDevice::StepMayGo() {
@@ -305,7 +311,7 @@ bool TerminalDevice::StepMayGo() {
 }
 
 std::uint64_t TerminalDevice::QueuedBytes() const {
-  return output_->Total() + output_->Waiting();
+  return output_->Total() + output_->Waiting() + held_end_.size();
 }
 
 void TerminalDevice::AskStatus(std::string& out, TimeMs now) {
@@ -318,47 +324,74 @@ void TerminalDevice::SendNewest() {
   frame_bytes_.clear();
   renderer_.Render(newest_.View(), frame_bytes_);
   const std::size_t begin = QueuedBytes();
-  if (frame_bytes_.starts_with(escape::kSyncBegin)) {
-    held_frames_.push_back(HeldFrame{begin, begin + frame_bytes_.size()});
-  }
-  // Its answer says when the terminal has read the frame, timed from when
-  // the frame is written.
+  const bool held_display = frame_bytes_.starts_with(escape::kSyncBegin);
+  if (held_display) held_frames_.push_back(HeldFrame{begin, begin + frame_bytes_.size()});
   const TimeMs now = Now();
   const bool ask = paced_ && !frame_bytes_.empty() && pace_.ShouldAsk(frame_bytes_.size(), now);
   const std::uint64_t end = begin + frame_bytes_.size() + (ask ? escape::kStatusQuery.size() : 0);
-  const TimeMs write_at = FrameWriteTime(end, ask, now);
+  const TimeMs shows_after = CrossingMs(pace_.InFlight(QueuedBytes(), now) + frame_bytes_.size());
+  const bool after_stillness = still_;
+  still_ = frame_bytes_.empty();
+  const std::optional<TimeMs> show_at =
+      lag_.ShowAt(LaggedFrame{.step = newest_.step,
+                              .after_stillness = after_stillness,
+                              .changes_nothing = frame_bytes_.empty(),
+                              .presented = newest_presented_at_,
+                              .shows_after = shows_after,
+                              .end = end,
+                              .asked = ask},
+                  now);
+  // A frame held back for its lag: on a terminal that holds the display,
+  // all of it goes now and only its end (which shows it) waits for its
+  // time; elsewhere all of it waits, for its time less its crossing.
+  std::size_t held_from = frame_bytes_.size();
+  TimeMs release = now;
+  if (show_at && held_display && frame_bytes_.ends_with(escape::kSyncEnd)) {
+    held_from = frame_bytes_.size() - escape::kSyncEnd.size();
+    release = *show_at;
+  } else if (show_at && *show_at - shows_after > now) {
+    held_from = 0;
+    release = *show_at - shows_after;
+  }
+  // Its answer says when the terminal has read the frame, timed from when
+  // its first bytes are written.
   if (ask) {
-    AskStatus(frame_bytes_, write_at);
+    AskStatus(frame_bytes_, held_from == 0 ? release : now);
   } else if (paced_ && !frame_bytes_.empty()) {
     pace_.NotAsked(end);
   }
-  if (!frame_bytes_.empty()) write_after_ = std::max(write_after_, write_at);
-  output_->Queue(frame_bytes_);
+  QueueOutput(std::string_view(frame_bytes_).substr(0, held_from));
+  if (held_from < frame_bytes_.size()) {
+    release_at_ = held_end_.empty() ? release : std::max(release_at_, release);
+    held_end_ += std::string_view(frame_bytes_).substr(held_from);
+  }
   if (newest_.cursor_visible && CursorStyleToRestore()) cursor_style_changed_ = true;
   newest_sent_ = true;
 }
 
-TimeMs TerminalDevice::FrameWriteTime(std::uint64_t end, bool asked, TimeMs now) {
-  const bool after_stillness = still_;
-  still_ = frame_bytes_.empty();
-  // The frame crosses behind what is still in flight, at the link's rate.
+TimeMs TerminalDevice::CrossingMs(std::uint64_t bytes) const {
   // A link that stood still may take some of it at once (into buffers on
-  // its way): half a step's worth is taken to cross in no time, since a
-  // frame that shows a little late does less harm than one that shows
-  // early, before the fade it ends has had its time.
+  // its way): half a step's worth is taken to cross in no time.
   const double rate = paced_ ? pace_.Rate() : 0;
-  const double bytes =
-      static_cast<double>(pace_.InFlight(QueuedBytes(), now) + frame_bytes_.size()) -
-      rate * static_cast<double>(LinkPace::kStepMs) / 2;
-  const TimeMs shows_after = rate > 0 && bytes > 0 ? static_cast<TimeMs>(bytes / rate) : 0;
-  return lag_.WriteAt(LaggedFrame{.step = newest_.step,
-                                  .after_stillness = after_stillness,
-                                  .changes_nothing = frame_bytes_.empty(),
-                                  .presented = newest_presented_at_,
-                                  .shows_after = shows_after,
-                                  .end = end,
-                                  .asked = asked},
-                      now);
+  const double beyond =
+      static_cast<double>(bytes) - rate * static_cast<double>(LinkPace::kStepMs) / 2;
+  return rate > 0 && beyond > 0 ? static_cast<TimeMs>(beyond / rate) : 0;
+}
+
+void TerminalDevice::QueueOutput(std::string_view bytes) {
+  // Behind a frame's end held back, everything waits with it: the order
+  // stays, and so does the held frame's time.
+  if (held_end_.empty()) {
+    output_->Queue(bytes);
+  } else {
+    held_end_ += bytes;
+  }
+}
+
+void TerminalDevice::ReleaseHeld() {
+  if (held_end_.empty()) return;
+  output_->Queue(held_end_);
+  held_end_.clear();
 }
 
 void TerminalDevice::HandleResize() {
@@ -372,7 +405,7 @@ void TerminalDevice::HandleResize() {
     std::string clear(escape::kSgrReset);
     clear += escape::kHome;
     clear += escape::kClearScreen;
-    output_->Queue(clear);
+    QueueOutput(clear);
     if (have_frame_) newest_sent_ = false;
   }
   leave_.row = 0;
@@ -390,7 +423,7 @@ void TerminalDevice::ShowTooSmallNotice() {
     notice += rows[i];
   }
   notice_rows_ = static_cast<int>(rows.size());
-  output_->Queue(notice);
+  QueueOutput(notice);
 }
 
 std::optional<KeyEvent> TerminalDevice::WaitForKey(std::optional<TimeMs> deadline) {
@@ -421,13 +454,12 @@ std::optional<KeyEvent> TerminalDevice::WaitForKey(std::optional<TimeMs> deadlin
 
 void TerminalDevice::Wait(int timeout_ms) {
   // Output held for its lag is not written before its time.
-  const bool held = OutputHeld();
-  if (held) {
-    const auto left = static_cast<int>(write_after_ - Now());
+  if (OutputHeld()) {
+    const auto left = static_cast<int>(release_at_ - Now());
     timeout_ms = timeout_ms < 0 ? left : std::min(timeout_ms, left);
   }
   pollfd fds[2] = {{kInputFd, POLLIN, 0}, {output_->Fd(), POLLOUT, 0}};
-  const nfds_t count = output_->Idle() || held ? 1 : 2;
+  const nfds_t count = output_->Idle() ? 1 : 2;
   const int ready = poll(fds, count, timeout_ms);
   if (ready <= 0) return;  // timeout, or a signal to look at
   if (count == 2 && fds[1].revents != 0) Pump();
@@ -490,7 +522,7 @@ TimeMs TerminalDevice::Now() {
 }
 
 void TerminalDevice::Beep() {
-  output_->Queue("\a");
+  QueueOutput("\a");
   SendOutput();
   UpdateLeaveBytes();
 }

@@ -80,14 +80,19 @@ class TerminalDevice : public Device {
   void Pump();
   // Renders the newest frame into the output.
   void SendNewest();
-  // When the frame just rendered, which ends at `end` in the output (with a
-  // status request if `asked`), should be written for a steady lag.
-  TimeMs FrameWriteTime(std::uint64_t end, bool asked, TimeMs now);
-  // Hands the terminal what it can take now, unless a frame is held back
-  // for its lag.
+  // How long `bytes` take to cross the link, as far as its rate tells.
+  TimeMs CrossingMs(std::uint64_t bytes) const;
+  // Queues bytes for the terminal, behind the end of a frame held back.
+  void QueueOutput(std::string_view bytes);
+  // Queues the end of a frame held back for its lag, if there is one.
+  void ReleaseHeld();
+  // Hands the terminal what it can take now, and the end of a frame held
+  // back once its time has come.
   void SendOutput();
-  // Whether output is waiting for its time to be written.
+  // Whether the end of a frame is held back, its time not come yet.
   bool OutputHeld();
+  // Everything queued, held back or not, is with the terminal.
+  bool OutputIdle() const;
   // Whether the newest frame, a fade step, may go out now for the link's pace.
   bool StepMayGo();
   // Bytes queued for the terminal since the start.
@@ -135,8 +140,10 @@ class TerminalDevice : public Device {
   LinkPace pace_;
   SteadyLag lag_;
   bool still_ = false;  // the last frame rendered changed nothing
-  // The output queued is not written before this (a frame held for its lag).
-  TimeMs write_after_ = 0;
+  // The end of a frame held back for its lag (on a terminal that holds the
+  // display, what shows it; elsewhere all of it), and when it goes.
+  std::string held_end_;
+  TimeMs release_at_ = 0;
   std::optional<int> cursor_style_;  // as the terminal answered at start
   bool cursor_style_changed_ = false;
   // Where in the output each held frame not yet taken whole starts and ends.

@@ -1,10 +1,11 @@
-// When the frames a fade is seen by are written, on a clock of the test's
-// own: each shows as late after it was presented as the latest of them in
-// the run of steps, whatever its size.
+// When the frames a fade is seen by are to show, on a clock of the test's
+// own: each as late after it was presented as the latest of them in the run
+// of steps, whatever its size.
 #include "terminal/steady_lag.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace korvane {
@@ -14,12 +15,12 @@ struct Step {
   const char* what;
   LaggedFrame frame;
   TimeMs now;
-  TimeMs written;  // when it is to be written
+  std::optional<TimeMs> shows_at;  // nothing: it goes as it comes
 };
 
 void Play(SteadyLag& lag, const std::vector<Step>& steps) {
   for (const Step& step : steps) {
-    EXPECT_EQ(lag.WriteAt(step.frame, step.now), step.written) << step.what;
+    EXPECT_EQ(lag.ShowAt(step.frame, step.now), step.shows_at) << step.what;
   }
 }
 
@@ -37,30 +38,30 @@ LaggedFrame RestFrame(TimeMs presented, TimeMs shows_after) {
 // At 20 KB/s: a bright picture's frames take 200 ms to cross, the next
 // picture's first (dark) frame 40 ms, the screen at rest after it 5 ms.
 // Both show 200 ms after they were presented, as the fade's first did; the
-// steps in between and the keys typed at rest go at once.
+// steps in between and the keys typed at rest go as they come.
 TEST(SteadyLag, TheFramesAFadeIsSeenByShowAsLateAsTheFirst) {
   SteadyLag lag;
   Play(lag, {
-                {"a fade's first step", StepFrame(0, 200), 0, 0},
-                {"a step between", StepFrame(50, 200), 210, 210},
-                {"the step after a stillness, small", StepFrame(3750, 40, true), 3750, 3910},
-                {"a step between, small", StepFrame(3800, 40), 3950, 3950},
-                {"the rest after the fade", RestFrame(7500, 5), 7500, 7695},
-                {"a key's echo", RestFrame(9000, 5), 9000, 9000},
+                {"a fade's first step", StepFrame(0, 200), 0, std::nullopt},
+                {"a step between", StepFrame(50, 200), 210, std::nullopt},
+                {"the step after a stillness, small", StepFrame(3750, 40, true), 3750, 3950},
+                {"a step between, small", StepFrame(3800, 40), 3950, std::nullopt},
+                {"the rest after the fade", RestFrame(7500, 5), 7500, 7700},
+                {"a key's echo", RestFrame(9000, 5), 9000, std::nullopt},
             });
 }
 
 // Keys typed ahead: the screen rests for no time between a fade in and the
 // next fade out, which is seen from the first. The lag goes on, and grows by
 // the time the next fade's first step waited behind the rest: it shows
-// 230 ms after it was presented, and so does the step after its stillness.
+// 240 ms after it was presented, and so does the step after its stillness.
 TEST(SteadyLag, AShortRestKeepsTheLag) {
   SteadyLag lag;
   Play(lag, {
-                {"a fade's first step", StepFrame(0, 200), 0, 0},
+                {"a fade's first step", StepFrame(0, 200), 0, std::nullopt},
                 {"the rest after the fade", RestFrame(3750, 0), 3750, 3950},
-                {"the next fade's first step", StepFrame(3760, 40), 3950, 3950},
-                {"after a stillness", StepFrame(7510, 40, true), 7510, 7700},
+                {"the next fade's first step", StepFrame(3760, 50), 3950, std::nullopt},
+                {"after a stillness", StepFrame(7510, 40, true), 7510, 7750},
             });
 }
 
@@ -72,12 +73,12 @@ TEST(SteadyLag, WhenAFrameShowedIsLearntFromItsAnswer) {
   LaggedFrame first = StepFrame(0, 200);
   first.end = 5000;
   first.asked = true;
-  EXPECT_EQ(lag.WriteAt(first, 0), 0);
+  EXPECT_EQ(lag.ShowAt(first, 0), std::nullopt);
   lag.Read(4000, 250);  // not yet the frame's end
   EXPECT_EQ(lag.Lag(), 200);
   lag.Read(5000, 300);
   EXPECT_EQ(lag.Lag(), 300);
-  EXPECT_EQ(lag.WriteAt(StepFrame(3750, 40, true), 3750), 4010);
+  EXPECT_EQ(lag.ShowAt(StepFrame(3750, 40, true), 3750), 4050);
 }
 
 // A frame with no request of its own is not timed by a later answer, which
@@ -86,7 +87,7 @@ TEST(SteadyLag, OnlyAFramesOwnAnswerTimesIt) {
   SteadyLag lag;
   LaggedFrame first = StepFrame(0, 200);
   first.end = 5000;
-  EXPECT_EQ(lag.WriteAt(first, 0), 0);
+  EXPECT_EQ(lag.ShowAt(first, 0), std::nullopt);
   lag.Read(9000, 900);
   EXPECT_EQ(lag.Lag(), 200);
 }
@@ -98,27 +99,29 @@ TEST(SteadyLag, WhatIsNotHeld) {
   };
   const Case cases[] = {
       {"a lag within two steps: a fast link",
-       {{"first", StepFrame(0, SteadyLag::kLeastHeldLagMs), 0, 0},
-        {"after a stillness", StepFrame(3750, 5, true), 3750, 3750},
-        {"the rest", RestFrame(7500, 5), 7500, 7500}}},
+       {{"first", StepFrame(0, SteadyLag::kLeastHeldLagMs), 0, std::nullopt},
+        {"after a stillness", StepFrame(3750, 5, true), 3750, std::nullopt},
+        {"the rest", RestFrame(7500, 5), 7500, std::nullopt}}},
       {"a frame that changes nothing",
-       {{"first", StepFrame(0, 200), 0, 0},
+       {{"first", StepFrame(0, 200), 0, std::nullopt},
         {"no bytes",
          LaggedFrame{.step = true,
                      .after_stillness = true,
                      .changes_nothing = true,
                      .presented = 3750,
                      .shows_after = 0},
-         3750, 3750}}},
+         3750, std::nullopt}}},
+      {"a frame already as late as the lag",
+       {{"first", StepFrame(0, 200), 0, std::nullopt},
+        {"after a stillness, late", StepFrame(3750, 40, true), 3960, std::nullopt}}},
       {"a run after a screen at rest starts afresh",
-       {{"first", StepFrame(0, 200), 0, 0},
-        {"the rest", RestFrame(3750, 5), 3750, 3945},
-        {"the next run's first", StepFrame(9000, 40), 9000, 9000},
-        {"after a stillness", StepFrame(12750, 40, true), 12750, 12750}}},
+       {{"first", StepFrame(0, 200), 0, std::nullopt},
+        {"the rest", RestFrame(3750, 5), 3750, 3950},
+        {"the next run's first", StepFrame(9000, 40), 9000, std::nullopt},
+        {"after a stillness", StepFrame(12750, 40, true), 12750, std::nullopt}}},
       {"a lag beyond the longest",
-       {{"first", StepFrame(0, 5000), 0, 0},
-        {"after a stillness", StepFrame(3750, 40, true), 3750,
-         3750 + SteadyLag::kLongestLagMs - 40}}},
+       {{"first", StepFrame(0, 5000), 0, std::nullopt},
+        {"after a stillness", StepFrame(3750, 40, true), 3750, 3750 + SteadyLag::kLongestLagMs}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
