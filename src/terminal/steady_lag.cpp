@@ -8,11 +8,13 @@ std::optional<TimeMs> SteadyLag::ShowAt(const LaggedFrame& frame, TimeMs now) {
   const bool starts_run = frame.step && !after_step_;
   const bool ends_run = !frame.step && after_step_;
   after_step_ = frame.step;
+  const bool after_stillness = still_;
+  still_ = frame.changes_nothing;
   if (ends_run) rest_from_ = frame.presented;
   if (starts_run && frame.presented - rest_from_ >= kFreshAfterRestMs) Restart();
   // The frames a fade is seen by; at rest nothing is timed.
   const bool seen_by = (frame.step || ends_run) && !frame.changes_nothing &&
-                       (starts_run || ends_run || frame.after_stillness);
+                       (starts_run || ends_run || after_stillness);
   if (!seen_by) return std::nullopt;
   // Written now, it would show this long after it was presented.
   Lengthen(now - frame.presented + frame.shows_after);

@@ -26,7 +26,6 @@ namespace korvane {
 
 struct LaggedFrame {
   bool step = false;             // a fade step; otherwise a screen at rest
-  bool after_stillness = false;  // the frame before it changed nothing
   bool changes_nothing = false;  // it has no bytes: the screen stands still
   TimeMs presented = 0;          // when it was presented
   // How long after it is written the terminal would show it, as far as the
@@ -67,6 +66,7 @@ class SteadyLag {
   TimeMs lag_ = 0;
   bool after_step_ = false;
   TimeMs rest_from_ = 0;  // when the last screen at rest was presented
+  bool still_ = false;    // the frame before changed nothing
   // The frames of this run that a fade is seen by, not known to be read yet.
   struct Mark {
     std::uint64_t end = 0;

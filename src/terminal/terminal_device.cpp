@@ -330,11 +330,8 @@ void TerminalDevice::SendNewest() {
   const bool ask = paced_ && !frame_bytes_.empty() && pace_.ShouldAsk(frame_bytes_.size(), now);
   const std::uint64_t end = begin + frame_bytes_.size() + (ask ? escape::kStatusQuery.size() : 0);
   const TimeMs shows_after = CrossingMs(pace_.InFlight(QueuedBytes(), now) + frame_bytes_.size());
-  const bool after_stillness = still_;
-  still_ = frame_bytes_.empty();
   const std::optional<TimeMs> show_at =
       lag_.ShowAt(LaggedFrame{.step = newest_.step,
-                              .after_stillness = after_stillness,
                               .changes_nothing = frame_bytes_.empty(),
                               .presented = newest_presented_at_,
                               .shows_after = shows_after,
@@ -349,7 +346,7 @@ void TerminalDevice::SendNewest() {
   if (show_at && held_display && frame_bytes_.ends_with(escape::kSyncEnd)) {
     held_from = frame_bytes_.size() - escape::kSyncEnd.size();
     release = *show_at;
-  } else if (show_at && *show_at - shows_after > now) {
+  } else if (show_at) {
     held_from = 0;
     release = *show_at - shows_after;
   }

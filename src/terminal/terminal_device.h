@@ -139,7 +139,6 @@ class TerminalDevice : public Device {
   bool paced_ = false;
   LinkPace pace_;
   SteadyLag lag_;
-  bool still_ = false;  // the last frame rendered changed nothing
   // The end of a frame held back for its lag (on a terminal that holds the
   // display, what shows it; elsewhere all of it), and when it goes.
   std::string held_end_;

@@ -24,11 +24,15 @@ void Play(SteadyLag& lag, const std::vector<Step>& steps) {
   }
 }
 
-LaggedFrame StepFrame(TimeMs presented, TimeMs shows_after, bool after_stillness = false) {
-  return LaggedFrame{.step = true,
-                     .after_stillness = after_stillness,
-                     .presented = presented,
-                     .shows_after = shows_after};
+LaggedFrame StepFrame(TimeMs presented, TimeMs shows_after) {
+  return LaggedFrame{.step = true, .presented = presented, .shows_after = shows_after};
+}
+
+// A step with no bytes: the end of a fade, where the colours stand still.
+Step Stillness(TimeMs at) {
+  return Step{"the screen stands still",
+              LaggedFrame{.step = true, .changes_nothing = true, .presented = at}, at,
+              std::nullopt};
 }
 
 LaggedFrame RestFrame(TimeMs presented, TimeMs shows_after) {
@@ -44,7 +48,8 @@ TEST(SteadyLag, TheFramesAFadeIsSeenByShowAsLateAsTheFirst) {
   Play(lag, {
                 {"a fade's first step", StepFrame(0, 200), 0, std::nullopt},
                 {"a step between", StepFrame(50, 200), 210, std::nullopt},
-                {"the step after a stillness, small", StepFrame(3750, 40, true), 3750, 3950},
+                Stillness(3700),
+                {"the step after a stillness, small", StepFrame(3750, 40), 3750, 3950},
                 {"a step between, small", StepFrame(3800, 40), 3950, std::nullopt},
                 {"the rest after the fade", RestFrame(7500, 5), 7500, 7700},
                 {"a key's echo", RestFrame(9000, 5), 9000, std::nullopt},
@@ -61,7 +66,8 @@ TEST(SteadyLag, AShortRestKeepsTheLag) {
                 {"a fade's first step", StepFrame(0, 200), 0, std::nullopt},
                 {"the rest after the fade", RestFrame(3750, 0), 3750, 3950},
                 {"the next fade's first step", StepFrame(3760, 50), 3950, std::nullopt},
-                {"after a stillness", StepFrame(7510, 40, true), 7510, 7750},
+                Stillness(7460),
+                {"after a stillness", StepFrame(7510, 40), 7510, 7750},
             });
 }
 
@@ -78,7 +84,8 @@ TEST(SteadyLag, WhenAFrameShowedIsLearntFromItsAnswer) {
   EXPECT_EQ(lag.Lag(), 200);
   lag.Read(5000, 300);
   EXPECT_EQ(lag.Lag(), 300);
-  EXPECT_EQ(lag.ShowAt(StepFrame(3750, 40, true), 3750), 4050);
+  EXPECT_EQ(lag.ShowAt(Stillness(3700).frame, 3700), std::nullopt);
+  EXPECT_EQ(lag.ShowAt(StepFrame(3750, 40), 3750), 4050);
 }
 
 // A frame with no request of its own is not timed by a later answer, which
@@ -100,28 +107,28 @@ TEST(SteadyLag, WhatIsNotHeld) {
   const Case cases[] = {
       {"a lag within two steps: a fast link",
        {{"first", StepFrame(0, SteadyLag::kLeastHeldLagMs), 0, std::nullopt},
-        {"after a stillness", StepFrame(3750, 5, true), 3750, std::nullopt},
+        Stillness(3700),
+        {"after a stillness", StepFrame(3750, 5), 3750, std::nullopt},
         {"the rest", RestFrame(7500, 5), 7500, std::nullopt}}},
       {"a frame that changes nothing",
        {{"first", StepFrame(0, 200), 0, std::nullopt},
         {"no bytes",
-         LaggedFrame{.step = true,
-                     .after_stillness = true,
-                     .changes_nothing = true,
-                     .presented = 3750,
-                     .shows_after = 0},
+         LaggedFrame{.step = true, .changes_nothing = true, .presented = 3750, .shows_after = 0},
          3750, std::nullopt}}},
       {"a frame already as late as the lag",
        {{"first", StepFrame(0, 200), 0, std::nullopt},
-        {"after a stillness, late", StepFrame(3750, 40, true), 3960, std::nullopt}}},
+        Stillness(3700),
+        {"after a stillness, late", StepFrame(3750, 40), 3960, std::nullopt}}},
       {"a run after a screen at rest starts afresh",
        {{"first", StepFrame(0, 200), 0, std::nullopt},
         {"the rest", RestFrame(3750, 5), 3750, 3950},
         {"the next run's first", StepFrame(9000, 40), 9000, std::nullopt},
-        {"after a stillness", StepFrame(12750, 40, true), 12750, std::nullopt}}},
+        Stillness(12700),
+        {"after a stillness", StepFrame(12750, 40), 12750, std::nullopt}}},
       {"a lag beyond the longest",
        {{"first", StepFrame(0, 5000), 0, std::nullopt},
-        {"after a stillness", StepFrame(3750, 40, true), 3750, 3750 + SteadyLag::kLongestLagMs}}},
+        Stillness(3700),
+        {"after a stillness", StepFrame(3750, 40), 3750, 3750 + SteadyLag::kLongestLagMs}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
