@@ -11,24 +11,14 @@
 #include <string>
 
 #include "harness/pty_terminal.h"
+#include "slow_link_run.h"
 
 namespace korvane::e2e {
 namespace {
 
 int Trace(std::size_t bytes_per_second) {
-  RunOptions options;
-  options.env = {"COLORTERM=truecolor"};
-  options.read_bytes_per_second = bytes_per_second;
-  options.hold_synchronized_output = true;
-  PtyTerminal term(options);
-  bool finished = term.WaitForText("smash enter", 60s);
-  term.PressKey(VTERM_KEY_ENTER);
-  finished = finished && term.WaitForText("applying for", 60s);
-  term.PressKey(VTERM_KEY_ENTER);
-  finished = finished && term.WaitForText("alias", 60s);
-  for (int answer = 0; answer < 12; ++answer) term.TypeText("kv\r");
-  finished = finished && term.WaitForExitCode(120s) == 0;
-  if (!finished) {
+  PtyTerminal term(SlowLinkTerminal(bytes_per_second, 0ms));
+  if (!RunWithKeysTypedAhead(term)) {
     std::fprintf(stderr, "frame_trace: the run did not finish\n%s", term.ScreenText().c_str());
     return 1;
   }

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "harness/pty_terminal.h"
+#include "slow_link_run.h"
 
 namespace korvane::e2e {
 namespace {
@@ -122,11 +123,7 @@ struct Run {
 };
 
 Run WholeRun(std::size_t bytes_per_second, Milliseconds latency) {
-  RunOptions options;
-  options.env = {"COLORTERM=truecolor"};
-  options.read_bytes_per_second = bytes_per_second;
-  options.latency = latency;
-  options.hold_synchronized_output = true;
+  RunOptions options = SlowLinkTerminal(bytes_per_second, latency);
   // Another build of the program, to set against this one.
   if (const char* binary = std::getenv("KORVANE_BINARY")) options.binary = binary;
   const auto start = Clock::now();
@@ -140,13 +137,7 @@ Run WholeRun(std::size_t bytes_per_second, Milliseconds latency) {
     }
   });
   Run run;
-  run.finished = term.WaitForText("smash enter", 60s);
-  term.PressKey(VTERM_KEY_ENTER);
-  run.finished = run.finished && term.WaitForText("applying for", 60s);
-  term.PressKey(VTERM_KEY_ENTER);  // ANSI, highlighted from the start
-  run.finished = run.finished && term.WaitForText("alias", 60s);
-  for (int answer = 0; answer < 12; ++answer) term.TypeText("kv\r");
-  run.finished = run.finished && term.WaitForExitCode(120s) == 0;
+  run.finished = RunWithKeysTypedAhead(term);
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   stop = true;
   sampler.join();
